@@ -1,0 +1,22 @@
+#pragma once
+
+#include "fxl_modern/core/data_table.h"
+
+#include <QHash>
+#include <QString>
+
+namespace fxl::core {
+
+// Normalised header key -> canonical column name (33 rows).
+const QHash<QString, QString>& _CANON_MAP();
+
+// Lower case, trimmed, runs of white space as one underscore ("First Name" -> "first_name").
+QString normalize_header_key(const QString& header);
+
+// A copy with canonical, unique column names (the second "Vorname" becomes "Vorname_2").
+// An empty table (no rows or no columns) comes back unchanged.
+DataTable normalize_columns(const DataTable& table);
+// The same renaming, applied to every table including those without rows.
+DataTable normalize_column_names(const DataTable& table);
+
+} // namespace fxl::core

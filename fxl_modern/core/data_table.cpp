@@ -1,0 +1,447 @@
+#include "fxl_modern/core/data_table.h"
+
+#include "fxl_modern/core/errors.h"
+
+#include <QHash>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numeric>
+#include <unordered_map>
+
+namespace fxl::core {
+
+namespace {
+
+const Cell kMissing{};
+
+size_t hash_cell(const Cell& c) {
+    if (is_number(c)) {
+        double v = number_of(c);
+        if (v == 0.0) {
+            v = 0.0; // -0.0 and 0.0 are equal and must hash alike
+        }
+        return std::hash<double>{}(v) ^ 0x9e3779b97f4a7c15ULL;
+    }
+    if (is_text(c)) {
+        return qHash(text_of(c));
+    }
+    return 0x51ed270b27a1ULL;
+}
+
+size_t hash_row(const std::vector<const std::vector<Cell>*>& cols, int row) {
+    size_t h = 1469598103934665603ULL;
+    for (const auto* col : cols) {
+        h ^= hash_cell((*col)[row]) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    }
+    return h;
+}
+
+bool rows_equal(const std::vector<const std::vector<Cell>*>& cols, int a, int b) {
+    for (const auto* col : cols) {
+        if (!cells_equal((*col)[a], (*col)[b])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Groups rows by the values of `cols`; calls on_new(row) for the first row of each group and
+// returns, per row, the index of its group in order of first appearance.
+std::vector<int> group_ids(const std::vector<const std::vector<Cell>*>& cols, int rows,
+                           std::vector<int>& firsts) {
+    std::vector<int> ids(rows);
+    std::unordered_map<size_t, std::vector<int>> buckets; // hash -> group ids
+    buckets.reserve(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+        auto& bucket = buckets[hash_row(cols, r)];
+        int found = -1;
+        for (int g : bucket) {
+            if (rows_equal(cols, firsts[g], r)) {
+                found = g;
+                break;
+            }
+        }
+        if (found < 0) {
+            found = static_cast<int>(firsts.size());
+            firsts.push_back(r);
+            bucket.push_back(found);
+        }
+        ids[r] = found;
+    }
+    return ids;
+}
+
+} // namespace
+
+bool cells_equal(const Cell& a, const Cell& b) {
+    if (a.index() != b.index()) {
+        return false;
+    }
+    if (is_number(a)) {
+        return number_of(a) == number_of(b);
+    }
+    if (is_text(a)) {
+        return text_of(a) == text_of(b);
+    }
+    return true;
+}
+
+int compare_cells(const Cell& a, const Cell& b) {
+    // rank of kinds: number 0, text 1, missing 2
+    auto kind = [](const Cell& c) { return is_number(c) ? 0 : (is_text(c) ? 1 : 2); };
+    const int ka = kind(a);
+    const int kb = kind(b);
+    if (ka != kb) {
+        return ka < kb ? -1 : 1;
+    }
+    if (ka == 0) {
+        const double x = number_of(a);
+        const double y = number_of(b);
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    if (ka == 1) {
+        const int c = QString::compare(text_of(a), text_of(b), Qt::CaseSensitive);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    return 0;
+}
+
+QString format_real(double value) {
+    if (std::isnan(value)) {
+        return QStringLiteral("nan");
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+    }
+    // Shortest round-trip digits in scientific form, e.g. "1.25e+01".
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    std::string sci(buf, res.ptr);
+    bool negative = false;
+    if (!sci.empty() && sci[0] == '-') {
+        negative = true;
+        sci.erase(0, 1);
+    }
+    const auto epos = sci.find('e');
+    std::string mantissa = sci.substr(0, epos);
+    const int exponent = std::stoi(sci.substr(epos + 1));
+    std::string digits;
+    for (char ch : mantissa) {
+        if (ch != '.') {
+            digits.push_back(ch);
+        }
+    }
+    std::string out;
+    if (exponent >= -4 && exponent < 16) {
+        if (exponent >= 0) {
+            const size_t int_len = static_cast<size_t>(exponent) + 1;
+            if (digits.size() <= int_len) {
+                out = digits + std::string(int_len - digits.size(), '0') + ".0";
+            } else {
+                out = digits.substr(0, int_len) + "." + digits.substr(int_len);
+            }
+        } else {
+            out = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+        }
+    } else {
+        out = digits.substr(0, 1);
+        if (digits.size() > 1) {
+            out += "." + digits.substr(1);
+        }
+        const int mag = std::abs(exponent);
+        out += exponent < 0 ? "e-" : "e+";
+        if (mag < 10) {
+            out += "0";
+        }
+        out += std::to_string(mag);
+    }
+    if (negative) {
+        out.insert(out.begin(), '-');
+    }
+    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+}
+
+QString cell_to_text(const Cell& cell, bool whole_column) {
+    if (is_text(cell)) {
+        return text_of(cell);
+    }
+    if (is_number(cell)) {
+        const double v = number_of(cell);
+        if (whole_column && std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.2e18) {
+            return QString::number(static_cast<qint64>(v));
+        }
+        return format_real(v);
+    }
+    return QString();
+}
+
+QStringList DataTable::column_names() const {
+    QStringList names;
+    names.reserve(column_count());
+    for (const auto& c : columns_) {
+        names.push_back(c.name);
+    }
+    return names;
+}
+
+int DataTable::column_index(const QString& name) const {
+    for (int i = 0; i < column_count(); ++i) {
+        if (columns_[i].name == name) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+const Cell& DataTable::at(int row, const QString& col) const {
+    const int idx = column_index(col);
+    return idx < 0 ? kMissing : columns_[idx].cells[row];
+}
+
+void DataTable::add_column(const QString& name, std::vector<Cell> cells, bool whole) {
+    insert_column(column_count(), name, std::move(cells), whole);
+}
+
+void DataTable::insert_column(int pos, const QString& name, std::vector<Cell> cells, bool whole) {
+    if (columns_.empty()) {
+        rows_ = static_cast<int>(cells.size());
+    }
+    if (cells.empty()) {
+        cells.resize(rows_);
+    }
+    if (static_cast<int>(cells.size()) != rows_) {
+        throw std::invalid_argument("column length does not match the table");
+    }
+    columns_.insert(columns_.begin() + pos, Column{name, std::move(cells), whole});
+}
+
+void DataTable::remove_column(int col) {
+    columns_.erase(columns_.begin() + col);
+    if (columns_.empty()) {
+        rows_ = 0;
+    }
+}
+
+void DataTable::append_row(std::vector<Cell> cells) {
+    if (static_cast<int>(cells.size()) > column_count()) {
+        throw std::invalid_argument("row has more cells than the table has columns");
+    }
+    cells.resize(columns_.size());
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        columns_[c].cells.push_back(std::move(cells[c]));
+    }
+    ++rows_;
+}
+
+void DataTable::reserve_rows(int n) {
+    for (auto& c : columns_) {
+        c.cells.reserve(static_cast<size_t>(n));
+    }
+}
+
+QString DataTable::cell_text(int row, int col) const {
+    return cell_to_text(columns_[col].cells[row], columns_[col].whole);
+}
+
+DataTable DataTable::take_rows(const std::vector<int>& rows) const {
+    DataTable out;
+    out.rows_ = static_cast<int>(rows.size());
+    out.columns_.reserve(columns_.size());
+    for (const auto& c : columns_) {
+        Column nc{c.name, {}, c.whole};
+        nc.cells.reserve(rows.size());
+        for (int r : rows) {
+            nc.cells.push_back(c.cells[r]);
+        }
+        out.columns_.push_back(std::move(nc));
+    }
+    if (out.columns_.empty()) {
+        out.rows_ = 0;
+    }
+    return out;
+}
+
+DataTable DataTable::select_columns(const QStringList& names) const {
+    DataTable out;
+    out.rows_ = rows_;
+    for (const auto& name : names) {
+        const int idx = column_index(name);
+        if (idx >= 0) {
+            out.columns_.push_back(columns_[idx]);
+        }
+    }
+    if (out.columns_.empty()) {
+        out.rows_ = 0;
+    }
+    return out;
+}
+
+DataTable DataTable::concat(const std::vector<DataTable>& tables) {
+    DataTable out;
+    QHash<QString, int> index; // column name -> position in out
+    int total = 0;
+    for (const auto& t : tables) {
+        total += t.rows_;
+        for (const auto& c : t.columns_) {
+            if (!index.contains(c.name)) {
+                index.insert(c.name, static_cast<int>(out.columns_.size()));
+                out.columns_.push_back(Column{c.name, {}, true});
+            }
+        }
+    }
+    for (auto& c : out.columns_) {
+        c.cells.reserve(static_cast<size_t>(total));
+    }
+    std::vector<char> filled(out.columns_.size());
+    for (const auto& t : tables) {
+        std::fill(filled.begin(), filled.end(), 0);
+        for (const auto& c : t.columns_) {
+            const int pos = index.value(c.name);
+            if (filled[pos]) {
+                continue; // a duplicate name within one table joins the first column only
+            }
+            filled[pos] = 1;
+            auto& dst = out.columns_[pos];
+            dst.cells.insert(dst.cells.end(), c.cells.begin(), c.cells.end());
+            if (!c.whole && t.rows_ > 0) {
+                dst.whole = false;
+            }
+        }
+        for (size_t p = 0; p < out.columns_.size(); ++p) {
+            if (!filled[p]) {
+                out.columns_[p].cells.resize(out.columns_[p].cells.size() + t.rows_);
+                if (t.rows_ > 0) {
+                    // missing cells make a number column real, as after reading
+                    out.columns_[p].whole = false;
+                }
+            }
+        }
+    }
+    out.rows_ = out.columns_.empty() ? 0 : total;
+    return out;
+}
+
+std::vector<int> DataTable::first_of_equal_rows(const std::vector<int>& cols) const {
+    std::vector<const std::vector<Cell>*> key;
+    for (int c : cols) {
+        key.push_back(&columns_[c].cells);
+    }
+    std::vector<int> firsts;
+    group_ids(key, rows_, firsts);
+    return firsts;
+}
+
+DataTable DataTable::drop_duplicate_rows(const std::vector<int>& cols) const {
+    return take_rows(first_of_equal_rows(cols));
+}
+
+std::vector<DataTable::Part> DataTable::split_by(const std::vector<int>& cols) const {
+    std::vector<const std::vector<Cell>*> key;
+    for (int c : cols) {
+        key.push_back(&columns_[c].cells);
+    }
+    std::vector<int> firsts;
+    const auto ids = group_ids(key, rows_, firsts);
+    std::vector<Part> parts(firsts.size());
+    for (size_t g = 0; g < firsts.size(); ++g) {
+        for (int c : cols) {
+            parts[g].key.push_back(columns_[c].cells[firsts[g]]);
+        }
+    }
+    for (int r = 0; r < rows_; ++r) {
+        parts[ids[r]].rows.push_back(r);
+    }
+    return parts;
+}
+
+std::vector<int> DataTable::sorted_order(const std::vector<SortKey>& keys) const {
+    std::vector<int> order(rows_);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (const auto& k : keys) {
+            const auto& cells = columns_[k.column].cells;
+            const Cell& x = cells[a];
+            const Cell& y = cells[b];
+            // missing stays last in both directions
+            if (is_missing(x) != is_missing(y)) {
+                return is_missing(y);
+            }
+            const int c = compare_cells(x, y);
+            if (c != 0) {
+                return k.ascending ? c < 0 : c > 0;
+            }
+        }
+        return false;
+    });
+    return order;
+}
+
+std::vector<Cell> DataTable::rank_within(int value_col, const std::vector<int>& part_cols,
+                                         RankMethod method, bool ascending) const {
+    std::vector<Cell> out(rows_);
+    std::vector<Part> parts;
+    if (part_cols.empty()) {
+        Part all;
+        all.rows.resize(rows_);
+        std::iota(all.rows.begin(), all.rows.end(), 0);
+        parts.push_back(std::move(all));
+    } else {
+        parts = split_by(part_cols);
+    }
+    const auto& cells = columns_[value_col].cells;
+    for (const auto& part : parts) {
+        std::vector<int> rows;
+        std::vector<double> values;
+        for (int r : part.rows) {
+            if (is_number(cells[r]) && !std::isnan(number_of(cells[r]))) {
+                rows.push_back(r);
+                values.push_back(number_of(cells[r]));
+            }
+        }
+        const auto ranks = rank_values(values, method, ascending);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            out[rows[i]] = static_cast<double>(ranks[i]);
+        }
+    }
+    return out;
+}
+
+std::vector<int> DataTable::column_indexes(const QStringList& names) const {
+    std::vector<int> out;
+    out.reserve(names.size());
+    for (const auto& n : names) {
+        const int idx = column_index(n);
+        if (idx < 0) {
+            throw MissingColumnError(QStringLiteral("Die Tabelle enthält keine Spalte „%1“.").arg(n));
+        }
+        out.push_back(idx);
+    }
+    return out;
+}
+
+std::vector<int> rank_values(const std::vector<double>& values, RankMethod method, bool ascending) {
+    const size_t n = values.size();
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return ascending ? values[a] < values[b] : values[a] > values[b];
+    });
+    std::vector<int> ranks(n);
+    int dense = 0;
+    for (size_t i = 0; i < n;) {
+        size_t j = i;
+        while (j + 1 < n && values[order[j + 1]] == values[order[i]]) {
+            ++j;
+        }
+        ++dense;
+        const int rank = method == RankMethod::Min ? static_cast<int>(i) + 1 : dense;
+        for (size_t k = i; k <= j; ++k) {
+            ranks[order[k]] = rank;
+        }
+        i = j + 1;
+    }
+    return ranks;
+}
+
+} // namespace fxl::core

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <variant>
+#include <vector>
+
+namespace fxl::core {
+
+// One cell: missing, a number or a text.
+using Cell = std::variant<std::monostate, double, QString>;
+
+inline bool is_missing(const Cell& c) { return std::holds_alternative<std::monostate>(c); }
+inline bool is_number(const Cell& c) { return std::holds_alternative<double>(c); }
+inline bool is_text(const Cell& c) { return std::holds_alternative<QString>(c); }
+inline double number_of(const Cell& c) { return std::get<double>(c); }
+inline const QString& text_of(const Cell& c) { return std::get<QString>(c); }
+
+// Equality as the table operations use it: missing equals missing, numbers by value, texts
+// exactly; a number never equals a text.
+bool cells_equal(const Cell& a, const Cell& b);
+// Order used by sorting: numbers ascending, then texts in character-code order, missing last.
+int compare_cells(const Cell& a, const Cell& b);
+
+// Shortest text that reads back to the same double, always with a decimal part (13.0, 12.5),
+// exponent form from 1e16 upward and below 1e-4 (1e+16, 2.5e-05).
+QString format_real(double value);
+// A cell as text: missing gives "", a number of a whole-number column plain digits, any other
+// number format_real, a text itself.
+QString cell_to_text(const Cell& cell, bool whole_column);
+
+enum class RankMethod { Min, Dense };
+
+// Ordered, named columns of cells, stored column by column. Operations that select rows work
+// on index vectors and copy each column once.
+class DataTable {
+public:
+    struct Column {
+        QString name;
+        std::vector<Cell> cells;
+        // Numbers of this column are whole numbers (shown as 13, not 13.0).
+        bool whole = false;
+    };
+
+    // The rows of one part of a split: the shared key values and the row indexes in table order.
+    struct Part {
+        std::vector<Cell> key;
+        std::vector<int> rows;
+    };
+
+    struct SortKey {
+        int column = 0;
+        bool ascending = true;
+    };
+
+    DataTable() = default;
+
+    int row_count() const { return rows_; }
+    int column_count() const { return static_cast<int>(columns_.size()); }
+    // No rows or no columns.
+    bool empty() const { return rows_ == 0 || columns_.empty(); }
+
+    QStringList column_names() const;
+    const QString& column_name(int col) const { return columns_[col].name; }
+    // Index of the first column of that name, or -1.
+    int column_index(const QString& name) const;
+    bool has_column(const QString& name) const { return column_index(name) >= 0; }
+
+    const Cell& at(int row, int col) const { return columns_[col].cells[row]; }
+    // The cell of the named column, or a missing cell when the table has no such column.
+    const Cell& at(int row, const QString& col) const;
+    void set(int row, int col, Cell value) { columns_[col].cells[row] = std::move(value); }
+
+    const Column& column(int col) const { return columns_[col]; }
+    Column& column(int col) { return columns_[col]; }
+    bool is_whole_column(int col) const { return columns_[col].whole; }
+    void set_whole_column(int col, bool whole) { columns_[col].whole = whole; }
+
+    // Appends a column. `cells` must hold one cell per row; an empty vector gives a column of
+    // missing cells. The first column of a table without columns sets the row count.
+    void add_column(const QString& name, std::vector<Cell> cells = {}, bool whole = false);
+    void insert_column(int pos, const QString& name, std::vector<Cell> cells = {},
+                       bool whole = false);
+    void remove_column(int col);
+    void rename_column(int col, const QString& name) { columns_[col].name = name; }
+    // Appends one row; `cells` holds one cell per column (missing cells are added when shorter).
+    void append_row(std::vector<Cell> cells);
+    void reserve_rows(int n);
+
+    // Text of one cell in the column's form (see cell_to_text).
+    QString cell_text(int row, int col) const;
+
+    // The given rows, in the given order (rows may repeat).
+    DataTable take_rows(const std::vector<int>& rows) const;
+    // The named columns that exist, in the given order.
+    DataTable select_columns(const QStringList& names) const;
+    // Rows one after the other; columns are the union in order of first appearance, cells of
+    // columns a table lacks are missing. A column is whole only where every table that has it
+    // holds it as whole.
+    static DataTable concat(const std::vector<DataTable>& tables);
+
+    // Indexes of the first row of each distinct combination of values in `cols`, in table order.
+    std::vector<int> first_of_equal_rows(const std::vector<int>& cols) const;
+    DataTable drop_duplicate_rows(const std::vector<int>& cols) const;
+
+    // Rows grouped by their values in `cols` (missing is a value of its own); parts in order
+    // of first appearance, rows within a part in table order.
+    std::vector<Part> split_by(const std::vector<int>& cols) const;
+
+    // Stable order of the rows by several columns (compare_cells per key).
+    std::vector<int> sorted_order(const std::vector<SortKey>& keys) const;
+    DataTable sorted(const std::vector<SortKey>& keys) const { return take_rows(sorted_order(keys)); }
+
+    // Ranks the numbers of `value_col` within each part of `part_cols` (no part columns: the
+    // whole table is one part). Rows without a number get a missing rank. `ascending` ranks the
+    // smallest value first.
+    std::vector<Cell> rank_within(int value_col, const std::vector<int>& part_cols,
+                                  RankMethod method, bool ascending) const;
+
+    // Indexes of the named columns; throws MissingColumnError for a name the table lacks.
+    std::vector<int> column_indexes(const QStringList& names) const;
+
+private:
+    std::vector<Column> columns_;
+    int rows_ = 0;
+};
+
+// Ranks of `values` (1-based) with ties by `method`; `ascending` ranks the smallest first.
+std::vector<int> rank_values(const std::vector<double>& values, RankMethod method, bool ascending);
+
+} // namespace fxl::core

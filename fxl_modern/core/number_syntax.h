@@ -1,0 +1,30 @@
+#pragma once
+
+#include "fxl_modern/core/data_table.h"
+
+#include <QDate>
+#include <QStringView>
+#include <optional>
+
+namespace fxl::core {
+
+// A decimal number with a point, optional sign and exponent (12, -3, 12.5, 1e3), surrounding
+// blanks ignored. Anything else (12,5, empty, nan) is no number.
+std::optional<double> parse_number(QStringView text);
+// Whether the text (trimmed) is written as a whole number: digits with an optional sign only.
+bool is_written_whole(QStringView text);
+// A cell as number: numbers stay, texts are parsed, everything else is missing.
+std::optional<double> cell_as_number(const Cell& cell);
+
+// Converts a text column to numbers in place: texts that are no number become missing. The
+// column is whole when every cell was written as a whole number and none is missing.
+void convert_column_to_numbers(DataTable& table, int col);
+
+// Day-first date: d.m.yyyy, d/m/yyyy, d-m-yyyy (one or two digits for day and month) and ISO
+// yyyy-mm-dd, optionally followed by a time. Impossible dates and two-digit years give none.
+std::optional<QDate> parse_day_first_date(QStringView text);
+std::optional<QDate> cell_as_date(const Cell& cell);
+// The date as YYYY-MM-DD.
+QString iso_date_text(const QDate& date);
+
+} // namespace fxl::core

@@ -1,0 +1,17 @@
+#include "fxl_modern/core/student_mapping.h"
+
+namespace fxl::core {
+
+const QStringList& student_target_fields() {
+    static const QStringList fields{QStringLiteral("Vorname"), QStringLiteral("Nachname"),
+                                    QStringLiteral("Klasse"), QStringLiteral("Geschlecht"),
+                                    QStringLiteral("Geburtstag")};
+    return fields;
+}
+
+const QStringList& student_required_fields() {
+    static const QStringList fields = student_target_fields().mid(0, 4);
+    return fields;
+}
+
+} // namespace fxl::core

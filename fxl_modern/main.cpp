@@ -1,0 +1,3 @@
+#include "fxl_modern/app/application.h"
+
+int main(int argc, char** argv) { return fxl::app::run(argc, argv); }

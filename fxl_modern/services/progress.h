@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace fxl::services {
+
+// Receives one German progress text ("Lese CSV-Dateien…").
+using ProgressFn = std::function<void(const QString&)>;
+
+// Calls the callback if there is one; its failures never reach the service.
+void _p(const QString& message, const ProgressFn& progress);
+
+} // namespace fxl::services

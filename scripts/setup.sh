@@ -1,0 +1,40 @@
+# Shared set-up of run.sh and test.sh: install missing Debian packages, configure, build.
+# Sourced, not run.
+
+FXL_BUILD_PACKAGES=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev qt6-svg-dev libqt6svg6
+    libqrencode-dev libhpdf-dev libxlsxwriter-dev libzip-dev libfreexl-dev
+    fonts-dejavu-core
+)
+FXL_TEST_PACKAGES=(
+    libpoppler-qt6-dev libzxing-dev libbenchmark-dev xvfb xauth
+)
+
+fxl_install_missing() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installiere fehlende Pakete: ${missing[*]}"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null 2>&1; then
+            echo "Es fehlen Pakete (${missing[*]}), und ohne Root-Rechte oder sudo können sie nicht installiert werden." >&2
+            return 1
+        fi
+        sudo=(sudo)
+    fi
+    "${sudo[@]}" apt-get update
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+}
+
+# fxl_configure_and_build <build dir> <cmake options...>
+fxl_configure_and_build() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja "$@"
+    cmake --build "$dir" --parallel "$(nproc)"
+}

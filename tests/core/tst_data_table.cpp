@@ -1,0 +1,173 @@
+#include "fxl_modern/core/data_table.h"
+
+#include <QTest>
+
+using namespace fxl::core;
+
+namespace {
+
+DataTable make(const QStringList& names, const std::vector<std::vector<Cell>>& rows) {
+    DataTable t;
+    for (const auto& n : names) {
+        t.add_column(n, std::vector<Cell>(rows.size()));
+    }
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (size_t c = 0; c < rows[r].size(); ++c) {
+            t.set(static_cast<int>(r), static_cast<int>(c), rows[r][c]);
+        }
+    }
+    return t;
+}
+
+Cell t(const char* s) { return QString::fromUtf8(s); }
+Cell n(double v) { return v; }
+const Cell none{};
+
+} // namespace
+
+class TestDataTable : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void real_format_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 13.0 << "13.0";
+        QTest::newRow("half") << 12.5 << "12.5";
+        QTest::newRow("tenth") << 0.1 << "0.1";
+        QTest::newRow("negative") << -3.25 << "-3.25";
+        QTest::newRow("sum of tenths") << 0.1 + 0.2 << "0.30000000000000004";
+        QTest::newRow("large fixed") << 1234567890123456.0 << "1234567890123456.0";
+        QTest::newRow("1e16") << 1e16 << "1e+16";
+        QTest::newRow("small fixed") << 0.0001 << "0.0001";
+        QTest::newRow("below 1e-4") << 2.5e-05 << "2.5e-05";
+        QTest::newRow("huge") << 1.5e300 << "1.5e+300";
+        QTest::newRow("zero") << 0.0 << "0.0";
+    }
+    void real_format() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(format_real(value), text);
+    }
+
+    void cell_text_follows_column_kind() {
+        DataTable tab;
+        tab.add_column("whole", {n(13), none}, true);
+        tab.add_column("real", {n(13), n(2.5)}, false);
+        tab.add_column("text", {t("Müller"), none});
+        QCOMPARE(tab.cell_text(0, 0), QString("13"));
+        QCOMPARE(tab.cell_text(1, 0), QString());
+        QCOMPARE(tab.cell_text(0, 1), QString("13.0"));
+        QCOMPARE(tab.cell_text(1, 1), QString("2.5"));
+        QCOMPARE(tab.cell_text(0, 2), QString("Müller"));
+    }
+
+    void concat_unions_columns_in_first_appearance_order() {
+        const auto a = make({"A", "B"}, {{t("a1"), t("b1")}});
+        const auto b = make({"C", "A"}, {{t("c2"), t("a2")}, {t("c3"), none}});
+        const auto out = DataTable::concat({a, DataTable{}, b});
+        QCOMPARE(out.column_names(), (QStringList{"A", "B", "C"}));
+        QCOMPARE(out.row_count(), 3);
+        QCOMPARE(out.cell_text(1, 0), QString("a2"));
+        QVERIFY(is_missing(out.at(1, 1)));
+        QCOMPARE(out.cell_text(0, 2), QString());
+        QCOMPARE(out.cell_text(2, 2), QString("c3"));
+        QVERIFY(is_missing(out.at(2, 0)));
+    }
+
+    void concat_keeps_whole_only_when_every_part_is_whole() {
+        DataTable a;
+        a.add_column("P", {n(1), n(2)}, true);
+        DataTable b;
+        b.add_column("P", {n(3)}, true);
+        DataTable c;
+        c.add_column("Q", {n(1)}, true);
+        QVERIFY(DataTable::concat({a, b}).is_whole_column(0));
+        QVERIFY(!DataTable::concat({a, c}).is_whole_column(0)); // missing cells in P
+    }
+
+    void duplicates_keep_first_over_chosen_columns() {
+        const auto tab = make({"V", "N", "X"}, {{t("Anna"), t("M"), n(1)},
+                                                {t("Ben"), none, n(2)},
+                                                {t("Anna"), t("M"), n(3)},
+                                                {t("Ben"), none, n(4)},
+                                                {t("Ben"), t(""), n(5)}});
+        const auto out = tab.drop_duplicate_rows({0, 1});
+        QCOMPARE(out.row_count(), 3);
+        QCOMPARE(out.cell_text(0, 2), QString("1.0"));
+        QCOMPARE(out.cell_text(1, 2), QString("2.0"));
+        QCOMPARE(out.cell_text(2, 2), QString("5.0")); // empty text differs from missing
+    }
+
+    void split_keeps_missing_as_own_part_and_compares_numbers_by_value() {
+        const auto tab = make({"G", "S"}, {{t("5a"), t("w")},
+                                           {none, t("m")},
+                                           {t("5a"), t("m")},
+                                           {t("5a"), t("w")},
+                                           {none, t("m")},
+                                           {n(5), t("m")},
+                                           {t("5"), t("m")}});
+        const auto parts = tab.split_by({0, 1});
+        QCOMPARE(parts.size(), size_t(5));
+        QCOMPARE(parts[0].rows, (std::vector<int>{0, 3}));
+        QCOMPARE(parts[1].rows, (std::vector<int>{1, 4}));
+        QVERIFY(is_missing(parts[1].key[0]));
+        QCOMPARE(parts[2].rows, (std::vector<int>{2}));
+        QCOMPARE(parts[3].rows, (std::vector<int>{5}));
+        QCOMPARE(parts[4].rows, (std::vector<int>{6}));
+    }
+
+    void sort_is_stable_with_missing_last() {
+        const auto tab = make({"P", "N", "I"}, {{n(2), t("b"), n(0)},
+                                                {none, t("a"), n(1)},
+                                                {n(1), t("z"), n(2)},
+                                                {n(2), t("a"), n(3)},
+                                                {n(1), t("z"), n(4)},
+                                                {n(2), t("b"), n(5)}});
+        const auto order = tab.sorted_order({{0, true}, {1, true}});
+        QCOMPARE(order, (std::vector<int>{2, 4, 3, 0, 5, 1}));
+        const auto desc = tab.sorted_order({{0, false}});
+        QCOMPARE(desc, (std::vector<int>{0, 3, 5, 2, 4, 1}));
+    }
+
+    void ranks_data() {
+        QTest::addColumn<std::vector<double>>("values");
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<std::vector<int>>("min");
+        QTest::addColumn<std::vector<int>>("dense");
+        QTest::newRow("higher better") << std::vector<double>{9, 9, 8} << false
+                                       << std::vector<int>{1, 1, 3} << std::vector<int>{1, 1, 2};
+        QTest::newRow("lower better") << std::vector<double>{8.1, 7.9, 7.9} << true
+                                      << std::vector<int>{3, 1, 1} << std::vector<int>{2, 1, 1};
+        QTest::newRow("sums") << std::vector<double>{5, 6, 6, 8, 9, 10, 12} << true
+                              << std::vector<int>{1, 2, 2, 4, 5, 6, 7}
+                              << std::vector<int>{1, 2, 2, 3, 4, 5, 6};
+        QTest::newRow("empty") << std::vector<double>{} << true << std::vector<int>{}
+                               << std::vector<int>{};
+    }
+    void ranks() {
+        QFETCH(std::vector<double>, values);
+        QFETCH(bool, ascending);
+        QFETCH(std::vector<int>, min);
+        QFETCH(std::vector<int>, dense);
+        QCOMPARE(rank_values(values, RankMethod::Min, ascending), min);
+        QCOMPARE(rank_values(values, RankMethod::Dense, ascending), dense);
+    }
+
+    void rank_within_parts_leaves_non_numbers_unranked() {
+        const auto tab = make({"G", "V"}, {{t("a"), n(3)},
+                                           {t("b"), n(1)},
+                                           {t("a"), n(1)},
+                                           {t("a"), t("x")},
+                                           {t("b"), n(2)}});
+        const auto ranks = tab.rank_within(1, {0}, RankMethod::Min, true);
+        QCOMPARE(number_of(ranks[0]), 2.0);
+        QCOMPARE(number_of(ranks[1]), 1.0);
+        QCOMPARE(number_of(ranks[2]), 1.0);
+        QVERIFY(is_missing(ranks[3]));
+        QCOMPARE(number_of(ranks[4]), 2.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataTable)
+#include "tst_data_table.moc"
