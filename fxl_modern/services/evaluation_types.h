@@ -1,0 +1,65 @@
+#pragma once
+
+#include "fxl_modern/core/data_table.h"
+#include "fxl_modern/services/progress.h"
+
+#include <QDate>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace fxl::services {
+
+// Rule record of one discipline. Only `direction` influences the ranking; the other fields
+// describe the rule for the user.
+struct DisciplineProfile {
+    QString direction = QStringLiteral("max"); // "min": lower is better; anything else: higher
+    int best_of_n = 0;                         // attempts that count; 0 = not set
+    QString scoring_mode = QStringLiteral("best");
+    int max_attempts = 0;
+    QString measurement_type;
+    QString unit;
+    QString rule_label;
+
+    bool operator==(const DisciplineProfile&) const = default;
+};
+
+// Discipline name (exactly as in `Disziplin`) -> its rules; ordered by name.
+using ProfileMap = QMap<QString, DisciplineProfile>;
+
+// One explicit group: at least two group values of one basis.
+using ExplicitGroup = QStringList;
+// Group basis ("Klasse", "Klassenstufe", "Jahrgang", "Alter") -> its explicit groups.
+using GroupConfigs = QMap<QString, QList<ExplicitGroup>>;
+
+// Options of one evaluation (preview or export).
+struct EvaluationOptions {
+    QStringList files;
+    QString out_xlsx;
+    ProfileMap profile;
+    QString group_basis = QStringLiteral("Klasse");
+    QString rank_method = QStringLiteral("min"); // "min" or "dense"; empty counts as "min"
+    std::optional<int> best_n;                   // has no effect on the evaluation
+    bool also_class_sheets = false;
+    bool export_wide_csv = false;
+    bool export_compact_pdf = false;
+    std::optional<QList<ExplicitGroup>> custom_grouping;
+    std::optional<QDate> age_reference; // none: the current day
+    bool separate_by_gender = true;
+    ProgressFn progress;
+};
+
+// What an evaluation returns; the output paths are set only by the export.
+struct EvaluationResult {
+    core::DataTable raw_df;
+    core::DataTable clean_long;
+    ProfileMap profile;
+    core::DataTable discipline_info_df;
+    core::DataTable summary_df;
+    std::optional<QString> out_xlsx;
+    std::optional<QString> out_csv;
+    std::optional<QString> out_compact_pdf;
+};
+
+} // namespace fxl::services
