@@ -14,9 +14,8 @@ const QHash<QString, QString>& _CANON_MAP();
 QString normalize_header_key(const QString& header);
 
 // A copy with canonical, unique column names (the second "Vorname" becomes "Vorname_2").
-// An empty table (no rows or no columns) comes back unchanged.
+// Cells do not change. A table with a header but no rows is renamed as well, so that tables
+// concatenated later join their columns by canonical name.
 DataTable normalize_columns(const DataTable& table);
-// The same renaming, applied to every table including those without rows.
-DataTable normalize_column_names(const DataTable& table);
 
 } // namespace fxl::core

@@ -413,7 +413,8 @@ std::vector<int> DataTable::column_indexes(const QStringList& names) const {
     for (const auto& n : names) {
         const int idx = column_index(n);
         if (idx < 0) {
-            throw MissingColumnError(QStringLiteral("Die Tabelle enthält keine Spalte „%1“.").arg(n));
+            throw MissingColumnError(
+                QStringLiteral("Die Tabelle enthält keine Spalte „%1“.").arg(n));
         }
         out.push_back(idx);
     }

@@ -10,11 +10,21 @@ namespace fxl::core {
 // One cell: missing, a number or a text.
 using Cell = std::variant<std::monostate, double, QString>;
 
-inline bool is_missing(const Cell& c) { return std::holds_alternative<std::monostate>(c); }
-inline bool is_number(const Cell& c) { return std::holds_alternative<double>(c); }
-inline bool is_text(const Cell& c) { return std::holds_alternative<QString>(c); }
-inline double number_of(const Cell& c) { return std::get<double>(c); }
-inline const QString& text_of(const Cell& c) { return std::get<QString>(c); }
+inline bool is_missing(const Cell& c) {
+    return std::holds_alternative<std::monostate>(c);
+}
+inline bool is_number(const Cell& c) {
+    return std::holds_alternative<double>(c);
+}
+inline bool is_text(const Cell& c) {
+    return std::holds_alternative<QString>(c);
+}
+inline double number_of(const Cell& c) {
+    return std::get<double>(c);
+}
+inline const QString& text_of(const Cell& c) {
+    return std::get<QString>(c);
+}
 
 // Equality as the table operations use it: missing equals missing, numbers by value, texts
 // exactly; a number never equals a text.
@@ -109,7 +119,9 @@ public:
 
     // Stable order of the rows by several columns (compare_cells per key).
     std::vector<int> sorted_order(const std::vector<SortKey>& keys) const;
-    DataTable sorted(const std::vector<SortKey>& keys) const { return take_rows(sorted_order(keys)); }
+    DataTable sorted(const std::vector<SortKey>& keys) const {
+        return take_rows(sorted_order(keys));
+    }
 
     // Ranks the numbers of `value_col` within each part of `part_cols` (no part columns: the
     // whole table is one part). Rows without a number get a missing rank. `ascending` ranks the

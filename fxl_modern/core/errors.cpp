@@ -11,7 +11,8 @@ const char* error_kind(const std::exception& e) noexcept {
     if (dynamic_cast<const std::bad_alloc*>(&e)) {
         return "MemoryError";
     }
-    if (dynamic_cast<const std::invalid_argument*>(&e) || dynamic_cast<const std::domain_error*>(&e)) {
+    if (dynamic_cast<const std::invalid_argument*>(&e) ||
+        dynamic_cast<const std::domain_error*>(&e)) {
         return "ValueError";
     }
     if (dynamic_cast<const std::out_of_range*>(&e)) {

@@ -11,7 +11,8 @@ namespace fxl::core {
 class FxlError : public std::runtime_error {
 public:
     explicit FxlError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
+        : std::runtime_error(message.toStdString())
+        , message_(message) {}
     const QString& message() const noexcept { return message_; }
     virtual const char* kind() const noexcept { return "FxlError"; }
 

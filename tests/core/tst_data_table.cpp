@@ -19,8 +19,12 @@ DataTable make(const QStringList& names, const std::vector<std::vector<Cell>>& r
     return t;
 }
 
-Cell t(const char* s) { return QString::fromUtf8(s); }
-Cell n(double v) { return v; }
+Cell t(const char* s) {
+    return QString::fromUtf8(s);
+}
+Cell n(double v) {
+    return v;
+}
 const Cell none{};
 
 } // namespace
@@ -155,11 +159,9 @@ private Q_SLOTS:
     }
 
     void rank_within_parts_leaves_non_numbers_unranked() {
-        const auto tab = make({"G", "V"}, {{t("a"), n(3)},
-                                           {t("b"), n(1)},
-                                           {t("a"), n(1)},
-                                           {t("a"), t("x")},
-                                           {t("b"), n(2)}});
+        const auto tab = make(
+            {"G", "V"},
+            {{t("a"), n(3)}, {t("b"), n(1)}, {t("a"), n(1)}, {t("a"), t("x")}, {t("b"), n(2)}});
         const auto ranks = tab.rank_within(1, {0}, RankMethod::Min, true);
         QCOMPARE(number_of(ranks[0]), 2.0);
         QCOMPARE(number_of(ranks[1]), 1.0);

@@ -1,0 +1,322 @@
+#include "fxl_modern/core/csv_reader.h"
+
+#include "fxl_modern/core/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <optional>
+
+namespace fxl::core {
+
+namespace {
+
+// Windows-1252 code points of the bytes 0x80..0x9F; 0 marks the five undefined bytes.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+struct Decoded {
+    bool ok = false;
+    QString text;
+};
+
+Decoded decode_utf8(const QByteArray& bytes, bool strip_bom) {
+    QStringDecoder decoder(QStringDecoder::Utf8, strip_bom
+                                                     ? QStringDecoder::Flag::Stateless
+                                                     : QStringDecoder::Flag::Stateless |
+                                                           QStringDecoder::Flag::ConvertInitialBom);
+    Decoded d;
+    d.text = decoder.decode(bytes);
+    d.ok = !decoder.hasError();
+    return d;
+}
+
+Decoded decode_cp1252(const QByteArray& bytes) {
+    Decoded d;
+    d.text.resize(bytes.size());
+    QChar* out = d.text.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b >= 0x80 && b < 0xA0) {
+            const char16_t u = kCp1252High[b - 0x80];
+            if (u == 0) {
+                return {};
+            }
+            out[i] = QChar(u);
+        } else {
+            out[i] = QChar(static_cast<char16_t>(b));
+        }
+    }
+    d.ok = true;
+    return d;
+}
+
+struct Reading {
+    bool ok = false;
+    QString reason; // why the reading failed, a German sentence
+    DataTable table;
+};
+
+bool is_blank(QStringView s) {
+    return s.trimmed().isEmpty();
+}
+
+// Parses decoded text with one separator. The first non-blank line is the header; blank lines
+// and rows whose cells are all empty are skipped; a row with more fields than the header fails
+// the reading.
+Reading parse_csv(const QString& text, QChar sep) {
+    Reading result;
+    const QChar* p = text.constData();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    int line = 1;
+
+    std::vector<QString> fields;
+    bool have_header = false;
+    QStringList header;
+    std::vector<std::vector<Cell>> columns;
+    QString field;
+
+    while (i < n) {
+        // one record
+        const int record_line = line;
+        fields.clear();
+        bool record_done = false;
+        bool line_empty = true;
+        while (!record_done) {
+            field.clear();
+            if (i < n && p[i] == u'"') {
+                line_empty = false;
+                ++i;
+                bool closed = false;
+                while (i < n) {
+                    const QChar c = p[i];
+                    if (c == u'"') {
+                        if (i + 1 < n && p[i + 1] == u'"') {
+                            field.append(u'"');
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        closed = true;
+                        break;
+                    }
+                    if (c == u'\n') {
+                        ++line;
+                    }
+                    field.append(c);
+                    ++i;
+                }
+                if (!closed) {
+                    result.reason =
+                        QStringLiteral("Ein Anführungszeichen ab Zeile %1 wird nicht geschlossen.")
+                            .arg(record_line);
+                    return result;
+                }
+                // text after the closing quote belongs to the field as written
+                while (i < n && p[i] != sep && p[i] != u'\n' && p[i] != u'\r') {
+                    field.append(p[i]);
+                    ++i;
+                }
+            } else {
+                const qsizetype start = i;
+                while (i < n && p[i] != sep && p[i] != u'\n' && p[i] != u'\r') {
+                    ++i;
+                }
+                field = QString(p + start, i - start);
+                if (i > start) {
+                    line_empty = false;
+                }
+            }
+            fields.push_back(field);
+            if (i >= n) {
+                record_done = true;
+            } else if (p[i] == sep) {
+                line_empty = false;
+                ++i;
+            } else {
+                // line end: \n, \r\n or \r
+                if (p[i] == u'\r' && i + 1 < n && p[i + 1] == u'\n') {
+                    ++i;
+                }
+                ++i;
+                ++line;
+                record_done = true;
+            }
+        }
+        if (line_empty) {
+            continue;
+        }
+        if (!have_header) {
+            if (fields.size() == 1 && is_blank(fields[0])) {
+                continue;
+            }
+            have_header = true;
+            columns.resize(fields.size());
+            for (const auto& name : fields) {
+                header.push_back(name);
+            }
+            continue;
+        }
+        if (fields.size() > columns.size()) {
+            result.reason = QStringLiteral("Zeile %1 hat %2 Felder, die Kopfzeile aber nur %3.")
+                                .arg(record_line)
+                                .arg(fields.size())
+                                .arg(columns.size());
+            return result;
+        }
+        bool all_empty = true;
+        for (const auto& f : fields) {
+            if (!is_blank(f)) {
+                all_empty = false;
+                break;
+            }
+        }
+        if (all_empty) {
+            continue;
+        }
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (c < fields.size() && !is_blank(fields[c])) {
+                columns[c].emplace_back(std::move(fields[c]));
+            } else {
+                columns[c].emplace_back();
+            }
+        }
+    }
+    if (!have_header) {
+        result.reason = QStringLiteral("Die Datei enthält keine Kopfzeile.");
+        return result;
+    }
+    for (int c = 0; c < header.size(); ++c) {
+        result.table.add_column(header[c], std::move(columns[c]));
+    }
+    result.ok = true;
+    return result;
+}
+
+// Separator of the first line: the most frequent of ; , tab | outside quotes.
+QChar detect_separator(const QString& text) {
+    const QChar candidates[] = {u';', u',', u'\t', u'|'};
+    int counts[4] = {0, 0, 0, 0};
+    bool quoted = false;
+    for (QChar c : text) {
+        if (c == u'"') {
+            quoted = !quoted;
+        } else if (!quoted && (c == u'\n' || c == u'\r')) {
+            break;
+        } else if (!quoted) {
+            for (int k = 0; k < 4; ++k) {
+                if (c == candidates[k]) {
+                    ++counts[k];
+                }
+            }
+        }
+    }
+    int best = 0;
+    for (int k = 1; k < 4; ++k) {
+        if (counts[k] > counts[best]) {
+            best = k;
+        }
+    }
+    return candidates[best];
+}
+
+QString shown_path(const QString& path) {
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
+DataTable read_csv_smart(const QString& path) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile()) {
+        throw FileError(
+            QStringLiteral("Die Datei „%1“ wurde nicht gefunden.").arg(shown_path(path)));
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw FileError(QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden (%2).")
+                            .arg(shown_path(path), file.errorString()));
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        throw FileError(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden (%2).")
+                            .arg(shown_path(path), file.errorString()));
+    }
+    file.close();
+
+    const QByteArray bom("\xEF\xBB\xBF");
+    if (bytes.isEmpty() || bytes == bom) {
+        throw FormatError(QStringLiteral("Die Datei „%1“ ist leer.").arg(shown_path(path)));
+    }
+    if (bytes.contains('\0')) {
+        throw FormatError(
+            QStringLiteral("Die Datei „%1“ ist keine CSV-Datei (sie enthält Binärdaten).")
+                .arg(shown_path(path)));
+    }
+
+    // Decodings are made once and shared by the readings that use them.
+    std::optional<Decoded> utf8_sig;
+    std::optional<Decoded> utf8_plain;
+    std::optional<Decoded> cp1252;
+    auto decoded = [&](int encoding) -> const Decoded& {
+        if (encoding == 0) {
+            if (!utf8_sig) {
+                utf8_sig = decode_utf8(bytes, true);
+            }
+            return *utf8_sig;
+        }
+        if (encoding == 1) {
+            if (!utf8_plain) {
+                utf8_plain = decode_utf8(bytes, false);
+            }
+            return *utf8_plain;
+        }
+        if (!cp1252) {
+            cp1252 = decode_cp1252(bytes);
+        }
+        return *cp1252;
+    };
+
+    struct Trial {
+        int encoding;
+        QChar sep;
+    };
+    const Trial trials[] = {{0, u';'}, {0, u','}, {1, u';'}, {1, u','}, {2, u';'}, {2, u','}};
+    for (const auto& trial : trials) {
+        const Decoded& d = decoded(trial.encoding);
+        if (!d.ok) {
+            continue;
+        }
+        Reading r = parse_csv(d.text, trial.sep);
+        if (!r.ok) {
+            continue;
+        }
+        if (trial.sep == u';' && r.table.column_count() == 1) {
+            // A comma file reads as one column with ";": prefer "," when it gives more columns.
+            const Reading comma = parse_csv(d.text, u',');
+            if (comma.ok && comma.table.column_count() > 1) {
+                continue;
+            }
+        }
+        return std::move(r.table);
+    }
+
+    // Last reading: separator taken from the first line.
+    const Decoded& d = decoded(0);
+    if (!d.ok) {
+        throw FormatError(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: Ihre "
+                                         "Zeichenkodierung ist weder UTF-8 noch Windows-1252.")
+                              .arg(shown_path(path)));
+    }
+    Reading r = parse_csv(d.text, detect_separator(d.text));
+    if (!r.ok) {
+        throw FormatError(QStringLiteral("Die Datei „%1“ kann nicht als CSV gelesen werden: %2")
+                              .arg(shown_path(path), r.reason));
+    }
+    return std::move(r.table);
+}
+
+} // namespace fxl::core

@@ -1,0 +1,222 @@
+#include "fxl_modern/core/number_syntax.h"
+
+#include <QRegularExpression>
+#include <charconv>
+#include <cmath>
+
+namespace fxl::core {
+
+namespace {
+
+bool is_ascii_digit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// Checks the decimal syntax by hand (no regular expression: this runs once per cell).
+bool has_number_syntax(QStringView s) {
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+        ++i;
+    }
+    qsizetype int_digits = 0;
+    while (i < n && is_ascii_digit(s[i])) {
+        ++i;
+        ++int_digits;
+    }
+    qsizetype frac_digits = 0;
+    if (i < n && s[i] == u'.') {
+        ++i;
+        while (i < n && is_ascii_digit(s[i])) {
+            ++i;
+            ++frac_digits;
+        }
+    }
+    if (int_digits + frac_digits == 0) {
+        return false;
+    }
+    if (i < n && (s[i] == u'e' || s[i] == u'E')) {
+        ++i;
+        if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+            ++i;
+        }
+        qsizetype exp_digits = 0;
+        while (i < n && is_ascii_digit(s[i])) {
+            ++i;
+            ++exp_digits;
+        }
+        if (exp_digits == 0) {
+            return false;
+        }
+    }
+    return i == n;
+}
+
+// Rough decimal exponent of a number already known to have the number syntax: positive for
+// values of magnitude above one.
+long long decimal_magnitude(QStringView s) {
+    qsizetype i = (s[0] == u'+' || s[0] == u'-') ? 1 : 0;
+    long long int_digits = 0;
+    bool leading = true;
+    while (i < s.size() && is_ascii_digit(s[i])) {
+        if (!(leading && s[i] == u'0')) {
+            leading = false;
+            ++int_digits;
+        }
+        ++i;
+    }
+    long long frac_zeros = 0;
+    if (i < s.size() && s[i] == u'.') {
+        ++i;
+        while (int_digits == 0 && i < s.size() && s[i] == u'0') {
+            ++frac_zeros;
+            ++i;
+        }
+        while (i < s.size() && is_ascii_digit(s[i])) {
+            ++i;
+        }
+    }
+    long long exponent = 0;
+    if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
+        ++i;
+        bool negative = false;
+        if (s[i] == u'+' || s[i] == u'-') {
+            negative = s[i] == u'-';
+            ++i;
+        }
+        while (i < s.size()) {
+            exponent = std::min<long long>(exponent * 10 + (s[i].unicode() - u'0'), 1000000);
+            ++i;
+        }
+        exponent = negative ? -exponent : exponent;
+    }
+    return (int_digits > 0 ? int_digits : -frac_zeros) + exponent;
+}
+
+} // namespace
+
+std::optional<double> parse_number(QStringView text) {
+    const QStringView s = text.trimmed();
+    if (s.isEmpty() || s.size() > 400 || !has_number_syntax(s)) {
+        return std::nullopt;
+    }
+    char buf[402];
+    qsizetype len = 0;
+    for (QChar c : s) {
+        buf[len++] = static_cast<char>(c.unicode());
+    }
+    const char* begin = buf;
+    if (*begin == '+') {
+        ++begin; // from_chars does not take a plus sign
+    }
+    double value = 0.0;
+    const auto res = std::from_chars(begin, buf + len, value);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Overflow reads as infinity and underflow as zero, as ordinary number parsers do.
+        const bool negative = buf[0] == '-';
+        return decimal_magnitude(s) > 0 ? (negative ? -HUGE_VAL : HUGE_VAL)
+                                        : (negative ? -0.0 : 0.0);
+    }
+    if (res.ec != std::errc() || res.ptr != buf + len) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool is_written_whole(QStringView text) {
+    const QStringView s = text.trimmed();
+    qsizetype i = 0;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
+        ++i;
+    }
+    if (i == s.size()) {
+        return false;
+    }
+    for (; i < s.size(); ++i) {
+        if (!is_ascii_digit(s[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<double> cell_as_number(const Cell& cell) {
+    if (is_number(cell)) {
+        return number_of(cell);
+    }
+    if (is_text(cell)) {
+        return parse_number(text_of(cell));
+    }
+    return std::nullopt;
+}
+
+void convert_column_to_numbers(DataTable& table, int col) {
+    auto& column = table.column(col);
+    bool whole = true;
+    for (auto& cell : column.cells) {
+        if (is_text(cell)) {
+            const QString& s = text_of(cell);
+            const auto v = parse_number(s);
+            if (v) {
+                whole = whole && is_written_whole(s);
+                cell = *v;
+            } else {
+                whole = false;
+                cell = std::monostate{};
+            }
+        } else if (is_number(cell)) {
+            const double v = number_of(cell);
+            whole = whole && std::isfinite(v) && v == std::trunc(v);
+        } else {
+            whole = false;
+        }
+    }
+    column.whole = whole;
+}
+
+std::optional<QDate> parse_day_first_date(QStringView text) {
+    // d.m.yyyy, d/m/yyyy, d-m-yyyy or yyyy-mm-dd, each optionally followed by a time
+    static const QRegularExpression day_first(QStringLiteral(
+        R"(^(\d{1,2})([./-])(\d{1,2})\2(\d{4})(?:[ T]\d{1,2}:\d{2}(?::\d{2}(?:\.\d+)?)?)?$)"));
+    static const QRegularExpression iso(QStringLiteral(
+        R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T]\d{1,2}:\d{2}(?::\d{2}(?:\.\d+)?)?(?:Z|[+-]\d{2}:?\d{2})?)?$)"));
+    const QString s = text.trimmed().toString();
+    if (s.size() < 8 || s.size() > 40) {
+        return std::nullopt;
+    }
+    int day = 0;
+    int month = 0;
+    int year = 0;
+    auto m = iso.match(s);
+    if (m.hasMatch()) {
+        year = m.capturedView(1).toInt();
+        month = m.capturedView(2).toInt();
+        day = m.capturedView(3).toInt();
+    } else {
+        m = day_first.match(s);
+        if (!m.hasMatch()) {
+            return std::nullopt;
+        }
+        day = m.capturedView(1).toInt();
+        month = m.capturedView(3).toInt();
+        year = m.capturedView(4).toInt();
+    }
+    const QDate date(year, month, day);
+    if (!date.isValid() || year < 1) {
+        return std::nullopt;
+    }
+    return date;
+}
+
+std::optional<QDate> cell_as_date(const Cell& cell) {
+    if (is_text(cell)) {
+        return parse_day_first_date(text_of(cell));
+    }
+    return std::nullopt;
+}
+
+QString iso_date_text(const QDate& date) {
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace fxl::core

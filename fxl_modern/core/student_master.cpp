@@ -1,0 +1,97 @@
+#include "fxl_modern/core/student_master.h"
+
+#include "fxl_modern/core/canonical_columns.h"
+#include "fxl_modern/core/number_syntax.h"
+
+#include <limits>
+
+namespace fxl::core {
+
+namespace {
+
+const QStringList& identity_columns() {
+    static const QStringList cols{QStringLiteral("Vorname"),    QStringLiteral("Nachname"),
+                                  QStringLiteral("Klasse"),     QStringLiteral("Geschlecht"),
+                                  QStringLiteral("Geburtstag"), QStringLiteral("Geburtstag_ISO")};
+    return cols;
+}
+
+} // namespace
+
+std::optional<int> _extract_grade_from_class(const Cell& klasse) {
+    if (is_missing(klasse)) {
+        return std::nullopt;
+    }
+    const QString text = cell_to_text(klasse, false).trimmed();
+    qint64 value = 0;
+    qsizetype digits = 0;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9') {
+            break;
+        }
+        value = value * 10 + (c.unicode() - u'0');
+        if (value > std::numeric_limits<int>::max()) {
+            return std::nullopt;
+        }
+        ++digits;
+    }
+    if (digits == 0) {
+        return std::nullopt;
+    }
+    return static_cast<int>(value);
+}
+
+DataTable build_student_master_from_long_df(const DataTable& table) {
+    if (table.empty()) {
+        DataTable empty;
+        for (const auto& name : identity_columns()) {
+            empty.add_column(name);
+        }
+        return empty;
+    }
+    const DataTable normalized = normalize_columns(table);
+    QStringList present;
+    for (const auto& name : identity_columns()) {
+        if (normalized.has_column(name)) {
+            present.push_back(name);
+        }
+    }
+    DataTable ids = normalized.select_columns(present);
+    DataTable master = ids.drop_duplicate_rows(ids.column_indexes(present));
+    const int rows = master.row_count();
+
+    const bool has_birthday = master.has_column(QStringLiteral("Geburtstag"));
+    if (has_birthday && !master.has_column(QStringLiteral("Geburtstag_ISO"))) {
+        const int src = master.column_index(QStringLiteral("Geburtstag"));
+        std::vector<Cell> iso(rows);
+        for (int r = 0; r < rows; ++r) {
+            if (const auto d = cell_as_date(master.at(r, src))) {
+                iso[r] = iso_date_text(*d);
+            }
+        }
+        master.add_column(QStringLiteral("Geburtstag_ISO"), std::move(iso));
+    }
+    const int klasse = master.column_index(QStringLiteral("Klasse"));
+    if (klasse >= 0) {
+        std::vector<Cell> grade(rows);
+        for (int r = 0; r < rows; ++r) {
+            if (const auto g = _extract_grade_from_class(master.at(r, klasse))) {
+                grade[r] = static_cast<double>(*g);
+            }
+        }
+        master.add_column(QStringLiteral("Klassenstufe"), std::move(grade), true);
+    }
+    std::vector<Cell> year(rows);
+    const int iso_col = master.column_index(QStringLiteral("Geburtstag_ISO"));
+    if (iso_col >= 0) {
+        for (int r = 0; r < rows; ++r) {
+            if (const auto d = cell_as_date(master.at(r, iso_col))) {
+                year[r] = static_cast<double>(d->year());
+            }
+        }
+    }
+    master.add_column(QStringLiteral("Jahrgang"), std::move(year), true);
+    return master;
+}
+
+} // namespace fxl::core

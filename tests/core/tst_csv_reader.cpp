@@ -1,0 +1,140 @@
+#include "fxl_modern/core/csv_reader.h"
+#include "fxl_modern/core/errors.h"
+#include "support/test_files.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace fxl::core;
+
+namespace {
+
+// A row of a table as the texts of its cells; missing cells show as "<none>".
+QStringList row_texts(const DataTable& t, int row) {
+    QStringList out;
+    for (int c = 0; c < t.column_count(); ++c) {
+        out.push_back(is_missing(t.at(row, c)) ? QStringLiteral("<none>") : t.cell_text(row, c));
+    }
+    return out;
+}
+
+} // namespace
+
+class TestCsvReader : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+    QString file(const char* name, const QByteArray& bytes) {
+        return fxl::test::write_file(dir_.path(), QString::fromUtf8(name), bytes);
+    }
+
+private Q_SLOTS:
+    void readings_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("header");
+        QTest::addColumn<QStringList>("first_row");
+        QTest::addColumn<int>("rows");
+
+        // "Müller;Jörg;5ä;Weiß" in Windows-1252
+        QTest::newRow("windows-1252 semicolon")
+            << QByteArray("Nachname;Vorname;Klasse;Stra\xDF"
+                          "e\r\nM\xFCller;J\xF6rg;5\xE4;Wei\xDF\r\n\xC4rger;\xD6zil;6b;\x80\r\n")
+            << QStringList{"Nachname", "Vorname", "Klasse", "Straße"}
+            << QStringList{"Müller", "Jörg", "5ä", "Weiß"} << 2;
+        QTest::newRow("utf-8 with byte-order mark")
+            << QByteArray("\xEF\xBB\xBFVorname;Nachname\nZo\xC3\xAB;M\xC3\xBCller\n")
+            << QStringList{"Vorname", "Nachname"} << QStringList{"Zoë", "Müller"} << 1;
+        QTest::newRow("comma file reads with comma")
+            << QByteArray("Vorname,Nachname,Klasse\nAnna,Muster,5a\n")
+            << QStringList{"Vorname", "Nachname", "Klasse"} << QStringList{"Anna", "Muster", "5a"}
+            << 1;
+        QTest::newRow("genuine single column stays semicolon")
+            << QByteArray("Name\nAnna Muster\n") << QStringList{"Name"}
+            << QStringList{"Anna Muster"} << 1;
+        QTest::newRow("quoted separators, quotes and line breaks")
+            << QByteArray("A;B;C\n\"x;y\";\"er sagte \"\"hallo\"\"\";\"zwei\nZeilen\"\n")
+            << QStringList{"A", "B", "C"}
+            << QStringList{"x;y", "er sagte \"hallo\"", "zwei\nZeilen"} << 1;
+        QTest::newRow("empty lines and separator-only rows skipped")
+            << QByteArray("A;B\n\n1;2\n;\n  ;  \n\r\n3;\n") << QStringList{"A", "B"}
+            << QStringList{"1", "2"} << 2;
+        QTest::newRow("short rows padded, blanks are missing")
+            << QByteArray("A;B;C\n1\n") << QStringList{"A", "B", "C"}
+            << QStringList{"1", "<none>", "<none>"} << 1;
+        QTest::newRow("header only") << QByteArray("Vorname;Nachname\n")
+                                     << QStringList{"Vorname", "Nachname"} << QStringList{} << 0;
+        QTest::newRow("old Mac line ends")
+            << QByteArray("A;B\r1;2\r3;4") << QStringList{"A", "B"} << QStringList{"1", "2"} << 2;
+        QTest::newRow("too many fields with semicolon falls back to comma")
+            << QByteArray("A,B\n1;2;3,4\n") << QStringList{"A", "B"} << QStringList{"1;2;3", "4"}
+            << 1;
+    }
+    void readings() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, header);
+        QFETCH(QStringList, first_row);
+        QFETCH(int, rows);
+        const DataTable t = read_csv_smart(file("reading.csv", bytes));
+        QCOMPARE(t.column_names(), header);
+        QCOMPARE(t.row_count(), rows);
+        if (rows > 0) {
+            QCOMPARE(row_texts(t, 0), first_row);
+        }
+    }
+
+    void cells_stay_as_written() {
+        const DataTable t = read_csv_smart(file("raw.csv", "A;B\n 12,5 ;NA\n"));
+        QCOMPARE(t.cell_text(0, 0), QString(" 12,5 "));
+        QVERIFY(is_text(t.at(0, 0)));
+        QCOMPARE(t.cell_text(0, 1), QString("NA"));
+    }
+
+    void unreadable_files_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message_part");
+        QTest::newRow("empty") << QByteArray() << "ist leer";
+        QTest::newRow("only byte-order mark") << QByteArray("\xEF\xBB\xBF") << "ist leer";
+        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16)
+                                << "keine CSV-Datei";
+        QTest::newRow("unbalanced quote")
+            << QByteArray("A;B\n\"offen;1\n2;3\n") << "Anführungszeichen";
+        QTest::newRow("neither utf-8 nor windows-1252")
+            << QByteArray("A;B\n\x81\xC3;x\n") << "Zeichenkodierung";
+    }
+    void unreadable_files() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message_part);
+        const QString path = file("bad.csv", bytes);
+        try {
+            read_csv_smart(path);
+            QFAIL("expected a failure");
+        } catch (const FileError& e) {
+            QVERIFY2(e.message().contains(message_part), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("bad.csv")), qPrintable(e.message()));
+        }
+    }
+
+    void missing_file_names_it() {
+        try {
+            read_csv_smart(dir_.filePath("nirgends.csv"));
+            QFAIL("expected a failure");
+        } catch (const FileError& e) {
+            QVERIFY(e.message().contains(QStringLiteral("nirgends.csv")));
+        }
+    }
+
+    void large_file_reads_all_rows() {
+        QByteArray bytes("Vorname;Nachname;Klasse;Disziplin;Endwert\n");
+        for (int i = 0; i < 20000; ++i) {
+            bytes += "Anna;M\xC3\xBCller;5a;Sprint;" + QByteArray::number(i) + "\n";
+        }
+        const DataTable t = read_csv_smart(file("big.csv", bytes));
+        QCOMPARE(t.row_count(), 20000);
+        QCOMPARE(t.cell_text(19999, 4), QString("19999"));
+        QCOMPARE(t.cell_text(5, 1), QString("Müller"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCsvReader)
+#include "tst_csv_reader.moc"

@@ -1,0 +1,106 @@
+#include "fxl_modern/core/number_syntax.h"
+
+#include <QTest>
+
+using namespace fxl::core;
+
+class TestNumberSyntax : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void numbers_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("is_number");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("whole") << "12" << true << 12.0 << true;
+        QTest::newRow("negative") << "-3" << true << -3.0 << true;
+        QTest::newRow("plus sign") << "+7" << true << 7.0 << true;
+        QTest::newRow("point") << "12.5" << true << 12.5 << false;
+        QTest::newRow("point without fraction") << "13." << true << 13.0 << false;
+        QTest::newRow("leading point") << ".5" << true << 0.5 << false;
+        QTest::newRow("exponent") << "1e3" << true << 1000.0 << false;
+        QTest::newRow("signed exponent") << "2.5E-2" << true << 0.025 << false;
+        QTest::newRow("blanks around") << "  8.1 " << true << 8.1 << false;
+        QTest::newRow("decimal comma") << "12,5" << false << 0.0 << false;
+        QTest::newRow("empty") << "" << false << 0.0 << false;
+        QTest::newRow("blank") << "   " << false << 0.0 << false;
+        QTest::newRow("text") << "abc" << false << 0.0 << false;
+        QTest::newRow("unit attached") << "12m" << false << 0.0 << false;
+        QTest::newRow("nan") << "nan" << false << 0.0 << false;
+        QTest::newRow("inf") << "inf" << false << 0.0 << false;
+        QTest::newRow("exponent without digits") << "1e" << false << 0.0 << false;
+        QTest::newRow("sign only") << "-" << false << 0.0 << false;
+        QTest::newRow("two points") << "1.2.3" << false << 0.0 << false;
+        QTest::newRow("thousands separator") << "1 000" << false << 0.0 << false;
+    }
+    void numbers() {
+        QFETCH(QString, text);
+        QFETCH(bool, is_number);
+        QFETCH(double, value);
+        QFETCH(bool, whole);
+        const auto parsed = parse_number(text);
+        QCOMPARE(parsed.has_value(), is_number);
+        if (is_number) {
+            QCOMPARE(*parsed, value);
+            QCOMPARE(is_written_whole(text), whole);
+        }
+    }
+
+    void column_conversion_decides_whole_or_real() {
+        DataTable t;
+        t.add_column("whole", {QString("13"), QString(" 2 ")});
+        t.add_column("point", {QString("13"), QString("2.0")});
+        t.add_column("missing", {QString("13"), Cell{}});
+        t.add_column("garbage", {QString("13"), QString("12,5")});
+        for (int c = 0; c < 4; ++c) {
+            convert_column_to_numbers(t, c);
+        }
+        QVERIFY(t.is_whole_column(0));
+        QCOMPARE(t.cell_text(0, 0), QString("13"));
+        QVERIFY(!t.is_whole_column(1));
+        QCOMPARE(t.cell_text(0, 1), QString("13.0"));
+        QVERIFY(!t.is_whole_column(2));
+        QVERIFY(is_missing(t.at(1, 3)));
+        QCOMPARE(t.cell_text(0, 3), QString("13.0"));
+    }
+
+    void dates_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("day first") << "03.04.2012" << QDate(2012, 4, 3);
+        QTest::newRow("single digits") << "3.4.2012" << QDate(2012, 4, 3);
+        QTest::newRow("slashes") << "12/03/2012" << QDate(2012, 3, 12);
+        QTest::newRow("hyphens") << "12-03-2012" << QDate(2012, 3, 12);
+        QTest::newRow("iso") << "2012-04-03" << QDate(2012, 4, 3);
+        QTest::newRow("iso with time") << "2012-04-03T10:15:00" << QDate(2012, 4, 3);
+        QTest::newRow("iso with blank time") << "2012-04-03 10:15" << QDate(2012, 4, 3);
+        QTest::newRow("blanks") << "  12.03.2012 " << QDate(2012, 3, 12);
+        QTest::newRow("leap day") << "29.02.2012" << QDate(2012, 2, 29);
+        QTest::newRow("impossible") << "31.02.2012" << QDate();
+        QTest::newRow("no leap day") << "29.02.2013" << QDate();
+        QTest::newRow("two-digit year") << "12.03.12" << QDate();
+        QTest::newRow("mixed separators") << "12.03-2012" << QDate();
+        QTest::newRow("text") << "unbekannt" << QDate();
+        QTest::newRow("empty") << "" << QDate();
+        QTest::newRow("month 13") << "01.13.2012" << QDate();
+    }
+    void dates() {
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        const auto parsed = parse_day_first_date(text);
+        QCOMPARE(parsed.has_value(), date.isValid());
+        if (date.isValid()) {
+            QCOMPARE(*parsed, date);
+        }
+    }
+
+    void missing_cell_is_no_date_and_no_number() {
+        QVERIFY(!cell_as_date(Cell{}).has_value());
+        QVERIFY(!cell_as_number(Cell{}).has_value());
+        QCOMPARE(iso_date_text(QDate(2012, 3, 2)), QString("2012-03-02"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNumberSyntax)
+#include "tst_number_syntax.moc"
