@@ -1,0 +1,112 @@
+#include "fxl_modern/services/save_file.h"
+
+#include "fxl_modern/core/errors.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cerrno>
+#include <mutex>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace fxl::services {
+
+namespace {
+
+std::mutex g_hook_mutex;
+WriteDenialHook g_hook;
+
+bool denied_by_hook(const QString& path) {
+    std::lock_guard lock(g_hook_mutex);
+    return g_hook && g_hook(path);
+}
+
+// Whether the failure that just happened was a refusal for lack of permission. Read right
+// after the failing call, before anything else can overwrite the system's error number.
+bool last_failure_was_denial() {
+#ifdef Q_OS_WIN
+    const DWORD code = GetLastError();
+    if (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ||
+        code == ERROR_LOCK_VIOLATION) {
+        return true;
+    }
+#endif
+    return errno == EACCES || errno == EPERM;
+}
+
+[[noreturn]] void throw_denied(const QString& path) {
+    throw core::PermissionError(
+        QStringLiteral("Keine Berechtigung, die Datei „%1“ zu schreiben. Vielleicht ist sie "
+                       "gerade in einem anderen Programm geöffnet.")
+            .arg(QDir::toNativeSeparators(path)));
+}
+
+[[noreturn]] void throw_failed(const QString& path, const QString& reason) {
+    throw core::FileError(QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden: %2")
+                              .arg(QDir::toNativeSeparators(path), reason));
+}
+
+} // namespace
+
+void set_write_denial_hook(WriteDenialHook hook) {
+    std::lock_guard lock(g_hook_mutex);
+    g_hook = std::move(hook);
+}
+
+void ensure_parent_folder(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QFileInfo(folder).isDir()) {
+        return;
+    }
+    if (!QDir().mkpath(folder)) {
+        throw core::FileError(QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.")
+                                  .arg(QDir::toNativeSeparators(folder)));
+    }
+}
+
+void write_file_atomically(const QString& path, const std::function<void(QIODevice&)>& fill) {
+    if (denied_by_hook(path)) {
+        throw_denied(path);
+    }
+    const QFileInfo target(path);
+    if (target.isDir()) {
+        throw_failed(path, QStringLiteral("Unter diesem Namen gibt es bereits einen Ordner."));
+    }
+    if (target.exists() && !target.isWritable()) {
+        throw_denied(path);
+    }
+    QSaveFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (last_failure_was_denial()) {
+            throw_denied(path);
+        }
+        throw_failed(path, file.errorString());
+    }
+    fill(file);
+    if (file.error() != QFileDevice::NoError) {
+        const bool denied = last_failure_was_denial();
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        if (denied) {
+            throw_denied(path);
+        }
+        throw_failed(path, reason);
+    }
+    errno = 0;
+    if (!file.commit()) {
+        if (last_failure_was_denial()) {
+            throw_denied(path);
+        }
+        throw_failed(path, file.errorString());
+    }
+}
+
+void save_file_atomically(const QString& path, const QByteArray& data) {
+    write_file_atomically(path, [&data](QIODevice& device) { device.write(data); });
+}
+
+} // namespace fxl::services

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+#include <functional>
+
+namespace fxl::services {
+
+// Writes a file through a temporary file in the target folder (QSaveFile): the target is
+// replaced only when everything was written, so a failed write never destroys the previous
+// file. `fill` writes the content into the device. A refusal for lack of permission (typically
+// a file held open by another program) throws core::PermissionError, every other failure
+// core::FileError; both carry a German message naming the path.
+void write_file_atomically(const QString& path, const std::function<void(QIODevice&)>& fill);
+void save_file_atomically(const QString& path, const QByteArray& data);
+
+// Creates the folder of `path` with any missing parents; throws core::FileError when that fails.
+void ensure_parent_folder(const QString& path);
+
+// Test seam: while a hook is set, every atomic write asks it first; when it returns true, that
+// attempt fails as a permission denial without touching the disk. Pass an empty hook to remove.
+using WriteDenialHook = std::function<bool(const QString& path)>;
+void set_write_denial_hook(WriteDenialHook hook);
+
+} // namespace fxl::services
