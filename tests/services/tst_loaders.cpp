@@ -1,0 +1,176 @@
+#include "fxl_modern/core/errors.h"
+#include "fxl_modern/services/loaders.h"
+#include "support/test_files.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace fxl;
+using core::DataTable;
+
+class TestLoaders : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+    QString file(const QString& name, const QByteArray& bytes) {
+        return test::write_file(dir_.path(), name, bytes);
+    }
+
+    static core::StudentMapping full_mapping() {
+        return {{"Vorname", "Vorname"},
+                {"Nachname", "Nachname"},
+                {"Klasse", "Klasse"},
+                {"Geschlecht", "Geschlecht"},
+                {"Geburtstag", "Geburtstag"}};
+    }
+
+private Q_SLOTS:
+    void results_are_concatenated_and_converted() {
+        const QString header_only = file("leer.csv", "First Name;Nachname;Disziplin;Endwert\n");
+        const QString a = file("a.csv", "Vorname;Nachname;Klasse;Geschlecht;Geburtsdatum;Disziplin;"
+                                        "Endwert;Versuch;Bemerkung\n"
+                                        "Anna;Muster;5a;w;12.03.2012;Sprint;8.1;1;gut\n"
+                                        "Anna;Muster;5a;w;12.03.2012;Wurf;12,5;2;\n");
+        const QString b =
+            file("b.csv", "Vorname,Nachname,Klasse,Geschlecht,Disziplin,Endwert,Versuch\n"
+                          "Ben,Kurz,5b,m,Sprint,13,1\n");
+        const DataTable raw = services::load_eval_raw_df({header_only, a, b});
+        QCOMPARE(raw.column_names(),
+                 (QStringList{"Vorname", "Nachname", "Disziplin", "Endwert", "Klasse", "Geschlecht",
+                              "Geburtstag", "Versuch", "Bemerkung"}));
+        QCOMPARE(raw.row_count(), 3);
+        const int endwert = raw.column_index("Endwert");
+        QCOMPARE(core::number_of(raw.at(0, endwert)), 8.1);
+        QVERIFY(core::is_missing(raw.at(1, endwert))); // decimal comma is no number
+        QCOMPARE(core::number_of(raw.at(2, endwert)), 13.0);
+        const int versuch = raw.column_index("Versuch");
+        QVERIFY(raw.is_whole_column(versuch));
+        QCOMPARE(raw.cell_text(2, versuch), QString("1"));
+        QVERIFY(core::is_text(raw.at(0, raw.column_index("Geburtstag"))));
+        QVERIFY(core::is_missing(raw.at(2, raw.column_index("Bemerkung"))));
+    }
+
+    void empty_inputs_give_empty_tables() {
+        QCOMPARE(services::load_eval_raw_df({}).row_count(), 0);
+        const QString h = file("nur_kopf.csv", "Vorname;Disziplin\n");
+        QCOMPARE(services::load_eval_raw_df({h}).row_count(), 0);
+    }
+
+    void unreadable_results_file_fails_with_its_name() {
+        const QString ok = file("gut.csv", "Vorname;Disziplin\nA;B\n");
+        const QString bad = file("kaputt.csv", "");
+        try {
+            services::load_eval_raw_df({ok, bad});
+            QFAIL("expected a failure");
+        } catch (const core::FileError& e) {
+            QVERIFY(e.message().contains("kaputt.csv"));
+        }
+    }
+
+    void auto_mapping_data() {
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QStringList>(
+            "mapped"); // Vorname, Nachname, Klasse, Geschlecht, Geburtstag
+        QTest::newRow("all five") << QStringList{"Name",   "Vorname",    "Nachname",
+                                                 "Klasse", "Geschlecht", "Geburtsdatum"}
+                                  << QStringList{"Vorname", "Nachname", "Klasse", "Geschlecht",
+                                                 "Geburtsdatum"};
+        QTest::newRow("only class")
+            << QStringList{"Schüler", "Klasse"} << QStringList{"", "", "Klasse", "", ""};
+        QTest::newRow("english headers with blanks")
+            << QStringList{" First Name ", "Surname", "CLASS", "gender", "Birth date"}
+            << QStringList{" First Name ", "Surname", "CLASS", "gender", "Birth date"};
+        QTest::newRow("first keyword wins over column order")
+            << QStringList{"Nachn.", "Nachname"} << QStringList{"", "Nachname", "", "", ""};
+        QTest::newRow("containment takes leftmost")
+            << QStringList{"Klassenstufe", "Klasse"} << QStringList{"", "", "Klassenstufe", "", ""};
+        QTest::newRow("one column for two fields")
+            << QStringList{"Vorname_Nachname"}
+            << QStringList{"Vorname_Nachname", "Vorname_Nachname", "", "", ""};
+    }
+    void auto_mapping() {
+        QFETCH(QStringList, columns);
+        QFETCH(QStringList, mapped);
+        const auto m = services::auto_map_columns(columns);
+        const QStringList fields{"Vorname", "Nachname", "Klasse", "Geschlecht", "Geburtstag"};
+        for (int i = 0; i < fields.size(); ++i) {
+            QCOMPARE(m.value(fields[i]), mapped[i]);
+        }
+    }
+
+    void students_are_cleaned() {
+        const QString a = file("schueler.csv", "Vorname;Nachname;Klasse;Geschlecht;Geburtstag\n"
+                                               " Anna ;Muster;5a;FEMALE;12.03.2012\n"
+                                               "Ben;Kurz;5a;W;\n"
+                                               "Cem;Lang;5b;Female ;\n"
+                                               "Dana;Lang;5b;male;\n"
+                                               "Emil;Lang;5b;männlich;\n"
+                                               "Fritz;;5b;m;\n"
+                                               ";;;;\n"
+                                               ";;;;\n"
+                                               "Anna;Muster;5a;female;12.03.2012\n");
+        const QString b = file("schueler2.csv", "Vorname;Nachname;Klasse;Geschlecht;Geburtstag\n"
+                                                "Ben;Kurz;5a;w;\n"
+                                                "Gül;Öz;6c;d;01.01.2013\n");
+        const DataTable s = services::load_students_df({a, b}, full_mapping());
+        QCOMPARE(s.column_names(),
+                 (QStringList{"Vorname", "Nachname", "Klasse", "Geschlecht", "Geburtstag"}));
+        QCOMPARE(s.row_count(), 6);
+        QStringList sexes;
+        QStringList names;
+        for (int r = 0; r < s.row_count(); ++r) {
+            sexes << s.cell_text(r, 3);
+            names << s.cell_text(r, 0);
+        }
+        QCOMPARE(names, (QStringList{"Anna", "Ben", "Cem", "Dana", "Emil", "Gül"}));
+        QCOMPARE(sexes, (QStringList{"w", "w", "w", "m", "männlich", "d"}));
+        QVERIFY(core::is_text(s.at(1, 4))); // empty birthday is the empty text, never missing
+        QCOMPARE(s.cell_text(1, 4), QString());
+    }
+
+    void unmapped_birthday_is_empty_and_other_names_are_found() {
+        const QString a = file("liste.csv", "Vorname;Nachname;Klasse;Geschlecht;Geburtsdatum\n"
+                                            "Anna;Muster;5a;w;12.03.2012\n");
+        auto m = full_mapping();
+        m.remove("Geburtstag");
+        DataTable s = services::load_students_df({a}, m);
+        QCOMPARE(s.cell_text(0, 4), QString());
+        m["Geburtstag"] = "Geburtsdatum"; // as written in the file; it reads as Geburtstag
+        s = services::load_students_df({a}, m);
+        QCOMPARE(s.cell_text(0, 4), QString("12.03.2012"));
+    }
+
+    void incomplete_mapping_is_refused() {
+        const QString a = file("l.csv", "Vorname;Nachname;Klasse;Geschlecht\nA;B;5a;w\n");
+        auto m = full_mapping();
+        m["Vorname"] = "  ";
+        m.remove("Geschlecht");
+        try {
+            services::load_students_df({a}, m);
+            QFAIL("expected a failure");
+        } catch (const core::DataError& e) {
+            QCOMPARE(e.message(), QString("Spaltenzuordnung unvollständig: Vorname, Geschlecht"));
+        }
+    }
+
+    void mapping_to_an_absent_column_names_it() {
+        const QString a = file("l2.csv", "Vorname;Nachname;Klasse;Geschlecht\nA;B;5a;w\n");
+        auto m = full_mapping();
+        m["Klasse"] = "Lerngruppe";
+        try {
+            services::load_students_df({a}, m);
+            QFAIL("expected a failure");
+        } catch (const core::DataError& e) {
+            QVERIFY(e.message().contains("Lerngruppe"));
+        }
+    }
+
+    void lists_without_rows_give_no_students_even_unmapped() {
+        const QString a = file("l3.csv", "Vorname;Nachname\n");
+        QCOMPARE(services::load_students_df({a}, {}).row_count(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLoaders)
+#include "tst_loaders.moc"
