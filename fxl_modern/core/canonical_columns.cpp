@@ -50,8 +50,8 @@ QString normalize_header_key(const QString& header) {
     return key;
 }
 
-DataTable normalize_columns(const DataTable& table) {
-    DataTable out = table;
+DataTable normalize_columns(DataTable table) {
+    DataTable out = std::move(table);
     QHash<QString, int> received; // canonical name -> how many columns received it
     for (int c = 0; c < out.column_count(); ++c) {
         const QString trimmed = out.column_name(c).trimmed();

@@ -16,6 +16,6 @@ QString normalize_header_key(const QString& header);
 // A copy with canonical, unique column names (the second "Vorname" becomes "Vorname_2").
 // Cells do not change. A table with a header but no rows is renamed as well, so that tables
 // concatenated later join their columns by canonical name.
-DataTable normalize_columns(const DataTable& table);
+DataTable normalize_columns(DataTable table);
 
 } // namespace fxl::core

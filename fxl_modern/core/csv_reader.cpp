@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringDecoder>
+#include <algorithm>
+#include <deque>
 #include <optional>
 
 namespace fxl::core {
@@ -64,6 +67,29 @@ bool is_blank(QStringView s) {
     return s.trimmed().isEmpty();
 }
 
+// Shares one string per distinct value of a column: exports repeat names, classes and
+// disciplines on every row, and one allocation per distinct text keeps reading fast.
+class Interner {
+public:
+    QString get(QStringView view) {
+        if (view == QStringView(last_)) {
+            return last_; // rows of one student or discipline follow each other
+        }
+        const auto it = seen_.constFind(view);
+        if (it != seen_.constEnd()) {
+            last_ = it.value();
+            return last_;
+        }
+        last_ = view.toString();
+        seen_.insert(QStringView(last_), last_); // the key views the value's own shared data
+        return last_;
+    }
+
+private:
+    QString last_;
+    QHash<QStringView, QString> seen_;
+};
+
 // Parses decoded text with one separator. The first non-blank line is the header; blank lines
 // and rows whose cells are all empty are skipped; a row with more fields than the header fails
 // the reading.
@@ -74,40 +100,42 @@ Reading parse_csv(const QString& text, QChar sep) {
     qsizetype i = 0;
     int line = 1;
 
-    std::vector<QString> fields;
+    std::vector<QStringView> fields;
+    std::deque<QString> unquoted; // texts of quoted fields, alive for one record
     bool have_header = false;
     QStringList header;
     std::vector<std::vector<Cell>> columns;
-    QString field;
+    std::vector<Interner> interners;
 
     while (i < n) {
-        // one record
         const int record_line = line;
         fields.clear();
+        unquoted.clear();
         bool record_done = false;
         bool line_empty = true;
         while (!record_done) {
-            field.clear();
             if (i < n && p[i] == u'"') {
                 line_empty = false;
                 ++i;
+                QString& field = unquoted.emplace_back();
                 bool closed = false;
+                qsizetype chunk = i;
                 while (i < n) {
-                    const QChar c = p[i];
-                    if (c == u'"') {
+                    if (p[i] == u'"') {
+                        field.append(p + chunk, i - chunk);
                         if (i + 1 < n && p[i + 1] == u'"') {
                             field.append(u'"');
                             i += 2;
+                            chunk = i;
                             continue;
                         }
                         ++i;
                         closed = true;
                         break;
                     }
-                    if (c == u'\n') {
+                    if (p[i] == u'\n') {
                         ++line;
                     }
-                    field.append(c);
                     ++i;
                 }
                 if (!closed) {
@@ -117,21 +145,22 @@ Reading parse_csv(const QString& text, QChar sep) {
                     return result;
                 }
                 // text after the closing quote belongs to the field as written
+                const qsizetype rest = i;
                 while (i < n && p[i] != sep && p[i] != u'\n' && p[i] != u'\r') {
-                    field.append(p[i]);
                     ++i;
                 }
+                field.append(p + rest, i - rest);
+                fields.emplace_back(field);
             } else {
                 const qsizetype start = i;
                 while (i < n && p[i] != sep && p[i] != u'\n' && p[i] != u'\r') {
                     ++i;
                 }
-                field = QString(p + start, i - start);
+                fields.emplace_back(p + start, i - start);
                 if (i > start) {
                     line_empty = false;
                 }
             }
-            fields.push_back(field);
             if (i >= n) {
                 record_done = true;
             } else if (p[i] == sep) {
@@ -156,8 +185,13 @@ Reading parse_csv(const QString& text, QChar sep) {
             }
             have_header = true;
             columns.resize(fields.size());
+            interners.resize(fields.size());
+            const auto expected_rows = static_cast<size_t>(std::count(p + i, p + n, QChar(u'\n')));
+            for (auto& column : columns) {
+                column.reserve(expected_rows + 1);
+            }
             for (const auto& name : fields) {
-                header.push_back(name);
+                header.push_back(name.toString());
             }
             continue;
         }
@@ -180,7 +214,7 @@ Reading parse_csv(const QString& text, QChar sep) {
         }
         for (size_t c = 0; c < columns.size(); ++c) {
             if (c < fields.size() && !is_blank(fields[c])) {
-                columns[c].emplace_back(std::move(fields[c]));
+                columns[c].emplace_back(interners[c].get(fields[c]));
             } else {
                 columns[c].emplace_back();
             }

@@ -322,6 +322,13 @@ DataTable DataTable::concat(const std::vector<DataTable>& tables) {
     return out;
 }
 
+DataTable DataTable::concat(std::vector<DataTable>&& tables) {
+    if (tables.size() == 1) {
+        return std::move(tables.front());
+    }
+    return concat(static_cast<const std::vector<DataTable>&>(tables));
+}
+
 std::vector<int> DataTable::first_of_equal_rows(const std::vector<int>& cols) const {
     std::vector<const std::vector<Cell>*> key;
     for (int c : cols) {

@@ -108,6 +108,8 @@ public:
     // columns a table lacks are missing. A column is whole only where every table that has it
     // holds it as whole.
     static DataTable concat(const std::vector<DataTable>& tables);
+    // The same; a single table is moved instead of copied.
+    static DataTable concat(std::vector<DataTable>&& tables);
 
     // Indexes of the first row of each distinct combination of values in `cols`, in table order.
     std::vector<int> first_of_equal_rows(const std::vector<int>& cols) const;

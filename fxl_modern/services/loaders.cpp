@@ -18,7 +18,7 @@ DataTable read_all_normalized(const QStringList& paths) {
     for (const auto& path : paths) {
         tables.push_back(core::normalize_columns(core::read_csv_smart(path)));
     }
-    return DataTable::concat(tables);
+    return DataTable::concat(std::move(tables));
 }
 
 // The column a mapping names: the name itself, or, when the lists spell it differently, the
@@ -45,7 +45,7 @@ DataTable load_eval_raw_df(const QStringList& paths) {
     if (raw.empty()) {
         return raw;
     }
-    raw = core::normalize_columns(raw);
+    raw = core::normalize_columns(std::move(raw));
     static const QStringList numeric{QStringLiteral("Endwert"), QStringLiteral("Ergebnis_Wert"),
                                      QStringLiteral("Beste_N"), QStringLiteral("Max_Versuche"),
                                      QStringLiteral("Versuch"), QStringLiteral("Schrittweite")};
