@@ -1,0 +1,265 @@
+#include "fxl_modern/core/errors.h"
+#include "fxl_modern/core/xlsx_reader.h"
+#include "support/zip_writer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace fxl::core;
+using fxl::test::write_zip;
+using Entries = std::vector<std::pair<QString, QByteArray>>;
+
+namespace {
+
+QByteArray part(const QString& name) {
+    QFile f(QStringLiteral(FXL_TEST_FIXTURES "/xlsx_parts/") + name);
+    if (!f.open(QIODevice::ReadOnly)) {
+        qFatal("missing fixture");
+    }
+    return f.readAll();
+}
+
+const QByteArray kRels = part("rels.xml");
+
+// Tab order differs from the part numbering: "Zweites" is sheet2.xml but comes first.
+const QByteArray kWorkbook = part("workbook.xml");
+
+const QByteArray kWorkbookRels = part("workbook.xml.rels");
+
+const QByteArray kShared = part("sharedStrings.xml");
+
+// Rows 1, 2, a row without "r" (3) and 5 (row 4 absent); cells without "r"; column C empty.
+const QByteArray kSheet1 = part("sheet1.xml");
+
+const QByteArray kSheet2 = part("sheet2.xml");
+
+Entries standard_parts() {
+    return {{"_rels/.rels", kRels},
+            {"xl/workbook.xml", kWorkbook},
+            {"xl/_rels/workbook.xml.rels", kWorkbookRels},
+            {"xl/sharedStrings.xml", kShared},
+            {"xl/worksheets/sheet1.xml", kSheet1},
+            {"xl/worksheets/sheet2.xml", kSheet2}};
+}
+
+Entries replaced(Entries entries, const QString& name, const QByteArray& content) {
+    for (auto& [n, c] : entries) {
+        if (n == name) {
+            c = content;
+        }
+    }
+    return entries;
+}
+
+QString text_at(const DataTable& t, int row, const QString& col) {
+    const Cell& c = t.at(row, col);
+    return is_text(c) ? text_of(c) : QStringLiteral("<not text>");
+}
+
+// Sets the uncompressed size in the central directory of one entry to a huge value.
+void declare_huge(const QString& path, const QByteArray& entry_name) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    qsizetype pos = 0;
+    bool patched = false;
+    while ((pos = bytes.indexOf("PK\x01\x02", pos)) >= 0) {
+        const auto name_len = static_cast<unsigned char>(bytes[pos + 28]) |
+                              (static_cast<unsigned char>(bytes[pos + 29]) << 8);
+        if (bytes.mid(pos + 46, name_len) == entry_name) {
+            for (int i = 0; i < 4; ++i) {
+                bytes[pos + 24 + i] = '\xF0';
+            }
+            patched = true;
+        }
+        pos += 4;
+    }
+    QVERIFY(patched);
+    f.seek(0);
+    f.write(bytes);
+}
+
+} // namespace
+
+class TestXlsxReader : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+    QString make(const QString& name, const Entries& entries) {
+        const QString path = dir_.filePath(name);
+        if (!write_zip(path, entries)) {
+            qFatal("cannot write the fixture");
+        }
+        return path;
+    }
+
+private Q_SLOTS:
+    void sheet_names_follow_tab_order() {
+        QCOMPARE(xlsx_sheet_names(make("a.xlsx", standard_parts())),
+                 QStringList({"Zweites", "Gesamt"}));
+    }
+
+    void cells_of_every_kind() {
+        const DataTable t = read_xlsx_sheet(make("b.xlsx", standard_parts()), "Gesamt");
+        QCOMPARE(t.column_names(), QStringList({"Nachname", "Punkte", "Notiz", "Spalte_5"}));
+        QCOMPARE(t.row_count(), 3); // the missing row 3 is no row of the table
+        QCOMPARE(text_at(t, 0, "Nachname"), QString("Müller "));
+        QCOMPARE(text_at(t, 1, "Nachname"), QString("Zeile\r\nZwei und _x000D_"));
+        QCOMPARE(text_at(t, 2, "Nachname"), QString("=SUMME(A1)"));
+        QCOMPARE(number_of(t.at(0, "Punkte")), 17.0);
+        QCOMPARE(number_of(t.at(1, "Punkte")), 12.5);
+        QVERIFY(is_missing(t.at(2, "Punkte")));
+        QCOMPARE(text_at(t, 0, "Notiz"), QString("WAHR"));
+        QCOMPARE(text_at(t, 1, "Notiz"), QString("inline"));
+        QCOMPARE(text_at(t, 2, "Notiz"), QString("Formel"));
+        QCOMPARE(text_at(t, 2, "Spalte_5"), QString("#DIV/0!"));
+        QVERIFY(!t.is_whole_column(t.column_index("Punkte")));
+    }
+
+    void first_sheet_and_whole_numbers() {
+        // starts at B3: the first row with a value is the header, the empty column A is left out
+        const DataTable t = read_xlsx_sheet(make("c.xlsx", standard_parts()));
+        QCOMPARE(t.column_names(), QStringList({"Nachname", "Punkte"}));
+        QCOMPARE(t.row_count(), 2);
+        QVERIFY(t.is_whole_column(1));
+        QCOMPARE(t.cell_text(0, 1), QString("3"));
+        QCOMPARE(t.cell_text(1, 0), QString("Nachname"));
+    }
+
+    void result_workbook_prefers_gesamt() {
+        const QString with = make("d.xlsx", standard_parts());
+        QCOMPARE(read_result_workbook(with).column_names(),
+                 QStringList({"Nachname", "Punkte", "Notiz", "Spalte_5"}));
+        // without "Gesamt" the first sheet is read
+        QByteArray renamed = kWorkbook;
+        renamed.replace("name=\"Gesamt\"", "name=\"Andere\"");
+        const QString without =
+            make("e.xlsx", replaced(standard_parts(), "xl/workbook.xml", renamed));
+        QCOMPARE(read_result_workbook(without).column_names(), QStringList({"Nachname", "Punkte"}));
+        QVERIFY_THROWS_EXCEPTION(FormatError, read_xlsx_sheet(without, "Gesamt"));
+    }
+
+    void without_shared_strings_and_with_chart_sheet() {
+        QByteArray wb = kWorkbook;
+        wb.replace("<sheets>", "<sheets><sheet name=\"Diagramm\" sheetId=\"9\" rel:id=\"rId9\"/>");
+        QByteArray rels = kWorkbookRels;
+        rels.replace("</Relationships>",
+                     "<Relationship Id=\"rId9\" "
+                     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                     "chartsheet\" Target=\"chartsheets/sheet1.xml\"/></Relationships>");
+        const QByteArray inline_sheet =
+            "<worksheet "
+            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>\n"
+            "<row><c "
+            "t=\"inlineStr\"><is><t>A</t></is></c></row><row><c><v>1</v></c></row></sheetData></"
+            "worksheet>";
+        Entries entries = {{"_rels/.rels", kRels},
+                           {"xl/workbook.xml", wb},
+                           {"xl/_rels/workbook.xml.rels", rels},
+                           {"xl/worksheets/sheet2.xml", inline_sheet},
+                           {"xl/worksheets/sheet1.xml", kSheet1}};
+        const QString path = make("f.xlsx", entries);
+        QCOMPARE(xlsx_sheet_names(path), QStringList({"Zweites", "Gesamt"}));
+        const DataTable t = read_xlsx_sheet(path);
+        QCOMPARE(t.column_names(), QStringList{"A"});
+        QCOMPARE(t.cell_text(0, 0), QString("1"));
+        // a sheet that refers to shared strings the file does not have is damaged
+        QVERIFY_THROWS_EXCEPTION(FormatError, read_xlsx_sheet(path, "Gesamt"));
+    }
+
+    void empty_and_header_only_sheets() {
+        const QByteArray empty = "<worksheet "
+                                 "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+                                 "main\"><sheetData/></worksheet>";
+        const QByteArray header =
+            "<worksheet "
+            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row "
+            "r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData></worksheet>";
+        auto parts = replaced(standard_parts(), "xl/worksheets/sheet2.xml", empty);
+        parts = replaced(parts, "xl/worksheets/sheet1.xml", header);
+        const QString path = make("g.xlsx", parts);
+        const DataTable none = read_xlsx_sheet(path);
+        QCOMPARE(none.column_count(), 0);
+        QCOMPARE(none.row_count(), 0);
+        const DataTable only = read_xlsx_sheet(path, "Gesamt");
+        QCOMPARE(only.column_names(), QStringList{"Nachname"});
+        QCOMPARE(only.row_count(), 0);
+    }
+
+    void damaged_files_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("broken sheet xml")
+            << "h.xlsx"
+            << "xl/worksheets/sheet2.xml" << QByteArray("<worksheet><sheetData><row>");
+        QTest::newRow("broken shared strings")
+            << "i.xlsx"
+            << "xl/sharedStrings.xml" << QByteArray("<sst><si><t>x</si>");
+        QTest::newRow("shared index out of range")
+            << "j.xlsx"
+            << "xl/worksheets/sheet2.xml"
+            << QByteArray("<worksheet><sheetData><row><c t=\"s\"><v>99</v></c></row>"
+                          "</sheetData></worksheet>");
+        QTest::newRow("absurd column") << "k.xlsx"
+                                       << "xl/worksheets/sheet2.xml"
+                                       << QByteArray("<worksheet><sheetData><row><c r=\"ZZZZZ1\">"
+                                                     "<v>1</v></c></row></sheetData></worksheet>");
+        QTest::newRow("absurd row") << "l.xlsx"
+                                    << "xl/worksheets/sheet2.xml"
+                                    << QByteArray("<worksheet><sheetData><row r=\"99999999\">"
+                                                  "<c><v>1</v></c></row></sheetData></worksheet>");
+        QTest::newRow("no workbook") << "m.xlsx"
+                                     << "xl/workbook.xml" << QByteArray();
+    }
+    void damaged_files() {
+        QFETCH(QString, name);
+        QFETCH(QString, part);
+        QFETCH(QByteArray, content);
+        Entries entries;
+        for (auto& e : standard_parts()) {
+            if (e.first == part && content.isEmpty()) {
+                continue;
+            }
+            entries.push_back(e.first == part ? std::make_pair(e.first, content) : e);
+        }
+        const QString path = make(name, entries);
+        try {
+            read_xlsx_sheet(path);
+            QFAIL("a damaged file must be refused");
+        } catch (const FormatError& e) {
+            QVERIFY2(e.message().startsWith("Die Datei „"), qPrintable(e.message()));
+        }
+    }
+
+    void foreign_and_missing_files() {
+        const QString text = dir_.filePath("liste.xlsx");
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Vorname;Nachname\nAnna;Muster\n");
+        f.close();
+        QVERIFY_THROWS_EXCEPTION(FormatError, read_xlsx_sheet(text));
+        QVERIFY_THROWS_EXCEPTION(FormatError, read_result_workbook(text));
+        const QString old = dir_.filePath("alt.xls");
+        QVERIFY(QFile::copy(text, old));
+        QVERIFY_THROWS_EXCEPTION(FormatError, read_result_workbook(old));
+        QVERIFY_THROWS_EXCEPTION(FileError, read_xlsx_sheet(dir_.filePath("fehlt.xlsx")));
+        QVERIFY_THROWS_EXCEPTION(FileError, read_xls_sheet(dir_.filePath("fehlt.xls")));
+    }
+
+    void absurd_declared_size_is_refused_before_inflating() {
+        const QString path = make("bomb.xlsx", standard_parts());
+        declare_huge(path, "xl/worksheets/sheet2.xml");
+        try {
+            read_xlsx_sheet(path);
+            QFAIL("an absurd size must be refused");
+        } catch (const FormatError& e) {
+            QVERIFY2(e.message().contains("unplausibel"), qPrintable(e.message()));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestXlsxReader)
+#include "tst_xlsx_reader.moc"
