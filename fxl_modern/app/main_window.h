@@ -1,17 +1,174 @@
 #pragma once
 
+#include "fxl_modern/app/worker_thread.h"
+#include "fxl_modern/core/data_table.h"
+#include "fxl_modern/core/student_mapping.h"
+#include "fxl_modern/services/evaluation_types.h"
+#include "fxl_modern/services/progress.h"
+
+#include <QDate>
 #include <QMainWindow>
+#include <QMap>
+#include <QMessageBox>
+#include <QSet>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QStackedWidget;
+class QTableView;
+class QVBoxLayout;
 
 namespace fxl::app {
 
-inline constexpr const char* APP_TITLE = "FXL Auswertung – Modern Desktop";
+class DataTableModel;
+class SidebarButton;
 
-// The one window of the program; it owns all working state while it is open.
-class MainWindow final : public QMainWindow {
+// Fixed stack indexes of the four pages.
+enum class Page : int { Dashboard = 0, Qr = 1, Evaluation = 2, Certificate = 3 };
+
+inline constexpr int page_index(Page page) {
+    return static_cast<int>(page);
+}
+
+// The one window of the program. It owns all working state while it is open; the widgets and
+// operations of its four pages live on it, so that every page can reach the others. The
+// implementation is split by page: main_window.cpp (construction, sidebar, header, status,
+// drops, platform fixes), dashboard_page.cpp, qr_page.cpp, evaluation_page.cpp,
+// certificate_page.cpp, and worker.cpp (background task, error dialog, open offer).
+class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
     explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // ---- Working state -------------------------------------------------------------------
+
+    QStringList eval_files;                       // results files, normalised, in the order added
+    QStringList student_files;                    // student lists, normalised, in the order added
+    std::optional<core::DataTable> cached_raw_df; // all results files read together
+    services::ProfileMap profile;
+    services::GroupConfigs group_configs;         // explicit groups per group basis
+    QDate age_reference;                          // reference day of age-based groups
+    std::unique_ptr<WorkerThread> current_worker; // the one background task, while it runs
+    core::DataTable preview_summary_df;           // summary of the latest preview or export
+    core::DataTable preview_filtered_df;
+    core::DataTable preview_discipline_info_df;
+    core::DataTable preview_clean_long_df;
+    core::DataTable certificate_source_df;
+    core::DataTable certificate_filtered_df;
+
+    // ---- Shell: sidebar, header, pages, status line (main_window.cpp) ---------------------
+
+    QFrame* sidebar = nullptr;
+    QList<SidebarButton*> nav_buttons; // in page order
+    QFrame* shell = nullptr;
+    QVBoxLayout* shell_layout = nullptr;
+    QWidget* page_header = nullptr;
+    QLabel* page_title = nullptr;
+    QLabel* page_subtitle = nullptr;
+    QStackedWidget* stack = nullptr;
+    QLabel* status_label = nullptr;
+
+    void _build_ui();
+    void _build_menu();
+    void _apply_styles();
+    void _apply_platform_fixes();
+    void _sync_nav_and_title(int index);
+    void _set_status(const QString& text);
+    // "eval" for a results export, "student" for a student list.
+    QString _classify_csv_for_import(const QString& path);
+    int _add_eval_paths(const QStringList& paths, bool rebuild = true);
+    int _add_student_paths(const QStringList& paths, bool refresh_mapping = true);
+
+    // ---- Overview page (dashboard_page.cpp) ------------------------------------------------
+
+    QWidget* _build_dashboard_page();
+
+    // ---- QR preparation page (qr_page.cpp) -------------------------------------------------
+
+    QListWidget* student_file_list = nullptr;
+    QLabel* student_files_hint = nullptr;
+    QComboBox* cb_map_vorname = nullptr;
+    QComboBox* cb_map_nachname = nullptr;
+    QComboBox* cb_map_klasse = nullptr;
+    QComboBox* cb_map_geschlecht = nullptr;
+    QComboBox* cb_map_geburtstag = nullptr;
+    QLabel* student_mapping_hint = nullptr;
+
+    QWidget* _build_qr_page();
+    void _refresh_student_mapping_from_first_file();
+    void auto_map_student_columns();
+    void _apply_student_mapping(const core::StudentMapping& mapping);
+    core::StudentMapping _current_student_mapping() const;
+    void _update_student_files_status();
+    void _update_student_mapping_status();
+
+    // ---- Evaluation page (evaluation_page.cpp) ---------------------------------------------
+
+    QListWidget* eval_file_list = nullptr;
+    QLabel* eval_files_hint = nullptr;
+    QMap<QString, QLabel*> category_chips; // by category key
+    QLabel* category_status_label = nullptr;
+    QComboBox* cmb_group_basis = nullptr;
+    QLabel* group_preview_label = nullptr;
+    QCheckBox* chk_separate_gender = nullptr;
+    QLabel* profile_status_label = nullptr;
+
+    QWidget* _build_eval_page();
+    void rebuild_profile_from_files(bool silent);
+    void _update_category_status();
+    QSet<QString> _present_required_categories(const std::optional<core::DataTable>& table) const;
+    static QString _normalize_required_category(const QString& value);
+    void _update_group_preview();
+    void _refresh_profile_table();
+    void _mark_preview_stale();
+    QString _current_group_basis() const;
+
+    // ---- Certificate page (certificate_page.cpp) -------------------------------------------
+
+    QTableView* cert_preview_table = nullptr;
+    DataTableModel* cert_preview_model = nullptr;
+
+    QWidget* _build_certificate_page();
+
+    // ---- Background task, error dialog, open offer (worker.cpp) ----------------------------
+
+    // Starts `fn` as the one background task; refused with a notice while another one runs.
+    void _start_worker(WorkerThread::Task fn,
+                       std::function<void(const QVariant&)> on_success = nullptr);
+    // A progress callback for a service: its texts reach the status line while a task runs.
+    services::ProgressFn _progress_callback() const;
+    void _on_worker_error(const QString& report);
+    void _offer_to_open_file(const QString& title, const QString& message, const QString& path,
+                             const QString& open_label = QStringLiteral("Öffnen"));
+
+    // Every message box of the window passes through these, so that tests can answer them.
+    virtual QMessageBox::StandardButton
+    _show_message(QMessageBox::Icon icon, const QString& title, const QString& text,
+                  QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+    // The open offer's box: true when the open button was chosen.
+    virtual bool _ask_to_open(const QString& title, const QString& message,
+                              const QString& open_label);
+    // Asks the desktop to open the file; false when it cannot.
+    virtual bool _open_with_desktop(const QString& path);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void _clear_current_worker();
+
+    std::shared_ptr<ProgressChannel> progress_channel_ = std::make_shared<ProgressChannel>();
+    quint64 worker_generation_ = 0;
 };
 
 } // namespace fxl::app
