@@ -11,6 +11,7 @@ namespace fxl::app {
 QWidget* MainWindow::_build_certificate_page() {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
 
     cert_preview_model = new DataTableModel({}, page);

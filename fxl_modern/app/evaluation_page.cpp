@@ -43,6 +43,7 @@ void repolish(QWidget* widget) {
 QWidget* MainWindow::_build_eval_page() {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
 
     auto* files_row = new QHBoxLayout();

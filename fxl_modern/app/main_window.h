@@ -24,11 +24,11 @@ class QListWidget;
 class QStackedWidget;
 class QTableView;
 class QVBoxLayout;
+class SidebarButton;
 
 namespace fxl::app {
 
 class DataTableModel;
-class SidebarButton;
 
 // Fixed stack indexes of the four pages.
 enum class Page : int { Dashboard = 0, Qr = 1, Evaluation = 2, Certificate = 3 };

@@ -29,6 +29,7 @@ QString message_of(const std::exception& e) {
 QWidget* MainWindow::_build_qr_page() {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
 
     student_files_hint = new QLabel(QStringLiteral("Keine Schüler-CSV-Dateien geladen"), page);

@@ -2,10 +2,9 @@
 
 #include <QPushButton>
 
-namespace fxl::app {
-
 // A navigation button of the sidebar: checkable, pointing-hand cursor, 44 px high at least.
-// Known to the meta-object system as "SidebarButton", so style rules can match the class.
+// Declared outside our namespace on purpose: the meta-object system then knows it as plain
+// "SidebarButton", which is the name the style sheet's class rules match.
 class SidebarButton final : public QPushButton {
     Q_OBJECT
 
@@ -13,4 +12,6 @@ public:
     explicit SidebarButton(const QString& text, QWidget* parent = nullptr);
 };
 
+namespace fxl::app {
+using ::SidebarButton;
 } // namespace fxl::app

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "fxl_modern/app/main_window.h"
+
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+// A main window whose message boxes are recorded and answered at once instead of blocking.
+class RecordingWindow : public fxl::app::MainWindow {
+public:
+    struct Box {
+        QMessageBox::Icon icon;
+        QString title;
+        QString text;
+    };
+
+    using fxl::app::MainWindow::dragEnterEvent;
+    using fxl::app::MainWindow::dropEvent;
+
+    QList<Box> boxes;
+    bool choose_open = false;  // answer of the open offer
+    bool desktop_opens = true; // what the desktop reports
+    QStringList opened;        // paths handed to the desktop
+
+    QMessageBox::StandardButton _show_message(QMessageBox::Icon icon, const QString& title,
+                                              const QString& text,
+                                              QMessageBox::StandardButtons) override {
+        boxes.push_back({icon, title, text});
+        return QMessageBox::Ok;
+    }
+    bool _ask_to_open(const QString& title, const QString& message, const QString&) override {
+        boxes.push_back({QMessageBox::Information, title, message});
+        return choose_open;
+    }
+    bool _open_with_desktop(const QString& path) override {
+        opened.push_back(path);
+        return desktop_opens;
+    }
+
+    QString status() const;
+};
