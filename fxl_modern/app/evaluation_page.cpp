@@ -178,8 +178,12 @@ MainWindow::_present_required_categories(const std::optional<core::DataTable>& t
     return present;
 }
 
+QSet<QString> MainWindow::_present_required_categories() const {
+    return _present_required_categories(cached_raw_df);
+}
+
 void MainWindow::_update_category_status() {
-    const QSet<QString> present = _present_required_categories(cached_raw_df);
+    const QSet<QString> present = _present_required_categories();
     QStringList missing;
     for (const RequiredCategory& category : REQUIRED_CATEGORIES) {
         const QString label = QString::fromUtf8(category.label);

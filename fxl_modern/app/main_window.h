@@ -125,7 +125,9 @@ public:
     QWidget* _build_eval_page();
     void rebuild_profile_from_files(bool silent);
     void _update_category_status();
+    // The required category keys found in the table (the loaded results when none is given).
     QSet<QString> _present_required_categories(const std::optional<core::DataTable>& table) const;
+    QSet<QString> _present_required_categories() const;
     static QString _normalize_required_category(const QString& value);
     void _update_group_preview();
     void _refresh_profile_table();

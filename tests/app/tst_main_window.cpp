@@ -180,6 +180,12 @@ void TestMainWindow::drop_counts_and_duplicates() {
     QCOMPARE(window.student_files.size(), 1);
     QVERIFY(window.cached_raw_df.has_value());
     QCOMPARE(window.eval_files_hint->text(), QStringLiteral("2 CSV-Datei(en) geladen"));
+    // The results were read and their categories checked.
+    QCOMPARE(window.category_status_label->text(),
+             QStringLiteral("Es fehlen noch: Sprung, Ausdauer"));
+    QCOMPARE(window.category_chips.value("wurf")->text(), QStringLiteral("Wurf ✓"));
+    QCOMPARE(window.category_chips.value("sprung")->objectName(),
+             QStringLiteral("CategoryChipMissing"));
     QCOMPARE(window.student_files_hint->text(), QStringLiteral("1 Schüler-CSV-Datei geladen"));
     // The student list refreshed the mapping from its columns.
     QCOMPARE(window.student_mapping_hint->text(),
