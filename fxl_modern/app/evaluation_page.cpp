@@ -1,15 +1,14 @@
 #include "fxl_modern/app/main_window.h"
 
-#include "fxl_modern/app/app_constants.h"
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/services/loaders.h"
+#include "fxl_modern/services/required_categories.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QListWidget>
 #include <QStyle>
@@ -61,12 +60,12 @@ QWidget* MainWindow::_build_eval_page() {
 
     auto* chips_row = new QHBoxLayout();
     chips_row->setSpacing(10);
-    for (const RequiredCategory& category : REQUIRED_CATEGORIES) {
-        auto* chip = new QLabel(QString::fromUtf8(category.label), page);
+    for (const auto& [key, label] : services::REQUIRED_CATEGORIES()) {
+        auto* chip = new QLabel(label, page);
         chip->setAlignment(Qt::AlignCenter);
         chip->setMinimumHeight(36);
         chip->setObjectName(QStringLiteral("CategoryChipMissing"));
-        category_chips.insert(QString::fromUtf8(category.key), chip);
+        category_chips.insert(key, chip);
         chips_row->addWidget(chip);
     }
     layout->addLayout(chips_row);
@@ -133,49 +132,12 @@ void MainWindow::rebuild_profile_from_files(bool silent) {
 }
 
 QString MainWindow::_normalize_required_category(const QString& value) {
-    static const QHash<QString, QString> synonyms{
-        {QStringLiteral("lauf"), QStringLiteral("sprint")},
-        {QStringLiteral("schnelllauf"), QStringLiteral("sprint")},
-        {QStringLiteral("zeitlauf"), QStringLiteral("sprint")},
-        {QStringLiteral("weitsprung"), QStringLiteral("sprung")},
-        {QStringLiteral("hochsprung"), QStringLiteral("sprung")},
-        {QStringLiteral("springen"), QStringLiteral("sprung")},
-        {QStringLiteral("werfen"), QStringLiteral("wurf")},
-        {QStringLiteral("schlagwurf"), QStringLiteral("wurf")},
-        {QStringLiteral("ballwurf"), QStringLiteral("wurf")},
-        {QStringLiteral("dauerlauf"), QStringLiteral("ausdauer")},
-        {QStringLiteral("lauf_ausdauer"), QStringLiteral("ausdauer")},
-    };
-    const QString key = value.trimmed().toLower();
-    return synonyms.value(key, key);
+    return services::_normalize_required_category(core::Cell(value));
 }
 
 QSet<QString>
 MainWindow::_present_required_categories(const std::optional<core::DataTable>& table) const {
-    QSet<QString> present;
-    if (!table || table->row_count() == 0) {
-        return present;
-    }
-    QSet<QString> keys;
-    for (const RequiredCategory& category : REQUIRED_CATEGORIES) {
-        keys.insert(QString::fromUtf8(category.key));
-    }
-    for (const QString& column : {QStringLiteral("Kategorie"), QStringLiteral("Disziplin")}) {
-        const int col = table->column_index(column);
-        if (col < 0) {
-            continue;
-        }
-        for (int r = 0; r < table->row_count(); ++r) {
-            if (core::is_missing(table->at(r, col))) {
-                continue;
-            }
-            const QString key = _normalize_required_category(table->cell_text(r, col));
-            if (keys.contains(key)) {
-                present.insert(key);
-            }
-        }
-    }
-    return present;
+    return table ? services::_present_required_categories(*table) : QSet<QString>();
 }
 
 QSet<QString> MainWindow::_present_required_categories() const {
@@ -185,10 +147,9 @@ QSet<QString> MainWindow::_present_required_categories() const {
 void MainWindow::_update_category_status() {
     const QSet<QString> present = _present_required_categories();
     QStringList missing;
-    for (const RequiredCategory& category : REQUIRED_CATEGORIES) {
-        const QString label = QString::fromUtf8(category.label);
-        QLabel* chip = category_chips.value(QString::fromUtf8(category.key));
-        if (present.contains(QString::fromUtf8(category.key))) {
+    for (const auto& [key, label] : services::REQUIRED_CATEGORIES()) {
+        QLabel* chip = category_chips.value(key);
+        if (present.contains(key)) {
             chip->setText(label + QStringLiteral(" ✓"));
             chip->setObjectName(QStringLiteral("CategoryChipOk"));
         } else {
