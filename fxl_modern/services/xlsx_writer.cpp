@@ -1,0 +1,134 @@
+#include "fxl_modern/services/xlsx_writer.h"
+
+#include "fxl_modern/core/errors.h"
+#include "fxl_modern/services/save_file.h"
+
+#include <xlsxwriter.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <memory>
+
+namespace fxl::services {
+
+namespace {
+
+// The longest text a cell can hold.
+constexpr qsizetype kMaxCellText = 32767;
+
+[[noreturn]] void fail(const QString& what) {
+    throw core::WorkbookError(
+        QStringLiteral("Die Excel-Datei konnte nicht geschrieben werden: %1.").arg(what));
+}
+
+void check(lxw_error error) {
+    if (error != LXW_NO_ERROR) {
+        fail(QString::fromUtf8(lxw_strerror(error)));
+    }
+}
+
+struct WorkbookCloser {
+    void operator()(lxw_workbook* wb) const {
+        if (wb != nullptr) {
+            workbook_close(wb); // after a failure: only to free it
+        }
+    }
+};
+
+QByteArray cell_utf8(const QString& text) {
+    if (text.size() <= kMaxCellText) {
+        return text.toUtf8();
+    }
+    qsizetype end = kMaxCellText;
+    if (text[end - 1].isHighSurrogate()) {
+        --end;
+    }
+    return text.left(end).toUtf8();
+}
+
+void write_cell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const core::Cell& cell) {
+    if (core::is_number(cell)) {
+        const double v = core::number_of(cell);
+        if (std::isfinite(v)) {
+            check(worksheet_write_number(ws, row, col, v, nullptr));
+        } else if (!std::isnan(v)) {
+            // a spreadsheet has no infinite numbers; keep them readable
+            check(worksheet_write_string(ws, row, col, v > 0 ? "inf" : "-inf", nullptr));
+        }
+    } else if (core::is_text(cell)) {
+        const QByteArray bytes = cell_utf8(core::text_of(cell));
+        if (!bytes.isEmpty()) {
+            check(worksheet_write_string(ws, row, col, bytes.constData(), nullptr));
+        }
+    }
+}
+
+void write_sheet(lxw_worksheet* ws, lxw_format* header, const XlsxSheet& sheet) {
+    const core::DataTable& table = *sheet.table;
+    const int cols = table.column_count();
+    if (cols == 0) {
+        return;
+    }
+    for (int c = 0; c < cols; ++c) {
+        const QByteArray name = cell_utf8(table.column_name(c));
+        check(worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c), name.constData(), header));
+    }
+    auto write_row = [&](lxw_row_t out_row, int r) {
+        for (int c = 0; c < cols; ++c) {
+            write_cell(ws, out_row, static_cast<lxw_col_t>(c), table.at(r, c));
+        }
+    };
+    lxw_row_t out_row = 1;
+    if (sheet.rows) {
+        for (int r : *sheet.rows) {
+            write_row(out_row++, r);
+        }
+    } else {
+        for (int r = 0; r < table.row_count(); ++r) {
+            write_row(out_row++, r);
+        }
+    }
+}
+
+} // namespace
+
+void write_xlsx(const QString& path, const std::vector<XlsxSheet>& sheets) {
+    // The library writes to a path of its own; the result then replaces the target in one step.
+    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/fxl_xlsx_XXXXXX"));
+    if (!work.isValid()) {
+        fail(QStringLiteral("kein temporärer Ordner verfügbar"));
+    }
+    const QByteArray file = work.filePath(QStringLiteral("mappe.xlsx")).toUtf8();
+    QByteArray tmpdir = QDir::toNativeSeparators(work.path()).toUtf8();
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE; // rows go to disk as written: big workbooks stay small
+    options.tmpdir = tmpdir.data();
+    std::unique_ptr<lxw_workbook, WorkbookCloser> wb(workbook_new_opt(file.constData(), &options));
+    if (!wb) {
+        fail(QStringLiteral("zu wenig Speicher"));
+    }
+    lxw_format* header = workbook_add_format(wb.get());
+    format_set_bold(header);
+    format_set_align(header, LXW_ALIGN_CENTER);
+    format_set_align(header, LXW_ALIGN_VERTICAL_TOP);
+    format_set_border(header, LXW_BORDER_THIN);
+    for (const auto& sheet : sheets) {
+        const QByteArray name = sheet.name.toUtf8();
+        lxw_worksheet* ws = workbook_add_worksheet(wb.get(), name.constData());
+        if (ws == nullptr) {
+            fail(QStringLiteral("ungültiger Blattname „%1“").arg(sheet.name));
+        }
+        write_sheet(ws, header, sheet);
+    }
+    const lxw_error closed = workbook_close(wb.release());
+    check(closed);
+    QFile written(QString::fromUtf8(file));
+    if (!written.open(QIODevice::ReadOnly)) {
+        fail(written.errorString());
+    }
+    save_file_atomically(path, written.readAll());
+}
+
+} // namespace fxl::services
