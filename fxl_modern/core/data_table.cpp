@@ -362,6 +362,49 @@ std::vector<DataTable::Part> DataTable::split_by(const std::vector<int>& cols) c
     return parts;
 }
 
+std::vector<int> DataTable::match_rows(const std::vector<int>& cols, const DataTable& other,
+                                       const std::vector<int>& other_cols) const {
+    if (cols.size() != other_cols.size()) {
+        throw std::invalid_argument("match_rows needs as many columns on both sides");
+    }
+    std::vector<const std::vector<Cell>*> mine;
+    std::vector<const std::vector<Cell>*> theirs;
+    for (int c : cols) {
+        mine.push_back(&columns_[c].cells);
+    }
+    for (int c : other_cols) {
+        theirs.push_back(&other.columns_[c].cells);
+    }
+    std::unordered_multimap<size_t, int> index; // hash -> first row of each distinct key
+    index.reserve(static_cast<size_t>(other.rows_));
+    std::vector<int> firsts;
+    group_ids(theirs, other.rows_, firsts);
+    for (int r : firsts) {
+        index.emplace(hash_row(theirs, r), r);
+    }
+    std::vector<int> out(static_cast<size_t>(rows_), -1);
+    for (int r = 0; r < rows_; ++r) {
+        // rows of one key often come together: comparing with the previous row is cheaper
+        // than hashing
+        if (r > 0 && rows_equal(mine, r - 1, r)) {
+            out[r] = out[r - 1];
+            continue;
+        }
+        const auto range = index.equal_range(hash_row(mine, r));
+        for (auto it = range.first; it != range.second; ++it) {
+            bool equal = true;
+            for (size_t k = 0; k < mine.size() && equal; ++k) {
+                equal = cells_equal((*mine[k])[r], (*theirs[k])[it->second]);
+            }
+            if (equal) {
+                out[r] = it->second;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
 std::vector<int> DataTable::sorted_order(const std::vector<SortKey>& keys) const {
     std::vector<int> order(rows_);
     std::iota(order.begin(), order.end(), 0);

@@ -119,6 +119,11 @@ public:
     // of first appearance, rows within a part in table order.
     std::vector<Part> split_by(const std::vector<int>& cols) const;
 
+    // For every row, the index of the first row of `other` whose cells in `other_cols` equal
+    // this row's cells in `cols` (cells_equal), or -1 when there is none.
+    std::vector<int> match_rows(const std::vector<int>& cols, const DataTable& other,
+                                const std::vector<int>& other_cols) const;
+
     // Stable order of the rows by several columns (compare_cells per key).
     std::vector<int> sorted_order(const std::vector<SortKey>& keys) const;
     DataTable sorted(const std::vector<SortKey>& keys) const {

@@ -1,0 +1,583 @@
+#include "fxl_modern/core/errors.h"
+#include "fxl_modern/services/ranking_engine.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace fxl::core;
+using namespace fxl::services;
+
+namespace {
+
+const QString kHeader = QStringLiteral("Vorname;Nachname;Klasse;Geschlecht;Disziplin;Endwert;"
+                                       "Endwert_Anzeige");
+
+// One result row of the default header: first name, class, sex, discipline, value, display.
+QString row(const QString& first, const QString& klasse, const QString& sex, const QString& disc,
+            const QString& value, const QString& display = QString()) {
+    return QStringList{first, QStringLiteral("Muster"),          klasse, sex, disc,
+                       value, display.isNull() ? value : display}
+        .join(u';');
+}
+
+class Fixture {
+public:
+    // Writes one CSV file and returns its path.
+    QString write(const QString& header, const QStringList& lines) {
+        const QString path = dir_.filePath(QStringLiteral("results_%1.csv").arg(++count_));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) {
+            qFatal("cannot write fixture");
+        }
+        f.write((QStringList{header} + lines).join(u'\n').toUtf8() + '\n');
+        return path;
+    }
+
+    EvaluationResult evaluate(const QString& header, const QStringList& lines,
+                              EvaluationOptions options = {}) {
+        options.files = {write(header, lines)};
+        return _evaluate(options);
+    }
+
+private:
+    QTemporaryDir dir_;
+    int count_ = 0;
+};
+
+ProfileMap directions(std::initializer_list<std::pair<const char*, const char*>> list) {
+    ProfileMap map;
+    for (const auto& [name, dir] : list) {
+        DisciplineProfile p;
+        p.direction = QString::fromUtf8(dir);
+        map.insert(QString::fromUtf8(name), p);
+    }
+    return map;
+}
+
+// The named column of the summary, one text per student in the order of `firsts`.
+QStringList column_for(const DataTable& summary, const QString& column, const QStringList& firsts) {
+    const int name_col = summary.column_index(QStringLiteral("Vorname"));
+    const int col = summary.column_index(column);
+    if (col < 0) {
+        return {QStringLiteral("<no column %1>").arg(column)};
+    }
+    QStringList out;
+    for (const auto& first : firsts) {
+        int found = -1;
+        for (int r = 0; r < summary.row_count(); ++r) {
+            if (summary.cell_text(r, name_col) == first) {
+                found = r;
+            }
+        }
+        out.push_back(found < 0 ? QStringLiteral("<no student %1>").arg(first)
+                                : summary.cell_text(found, col));
+    }
+    return out;
+}
+
+QStringList split(const char* s) {
+    return QString::fromUtf8(s).split(u',');
+}
+
+} // namespace
+
+class TestRankingEngine : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void points_by_method_and_direction_data() {
+        QTest::addColumn<QString>("direction");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QStringList>("points");
+        const auto v = split("8.1,7.9,7.9");
+        QTest::newRow("min direction, min ranks") << "min"
+                                                  << "min" << v << split("3,1,1");
+        QTest::newRow("min direction, dense ranks") << "min"
+                                                    << "dense" << v << split("2,1,1");
+        QTest::newRow("max direction, min ranks") << "max"
+                                                  << "min" << v << split("1,2,2");
+        QTest::newRow("max direction, dense ranks") << "max"
+                                                    << "dense" << v << split("1,2,2");
+        QTest::newRow("empty method counts as min") << "max"
+                                                    << "" << split("9,9,8,7") << split("1,1,3,4");
+        QTest::newRow("dense after a tie") << "max"
+                                           << "dense" << split("9,9,8,7") << split("1,1,2,3");
+        QTest::newRow("other direction text is max") << "MIN"
+                                                     << "min" << split("1,2,3") << split("3,2,1");
+    }
+    void points_by_method_and_direction() {
+        QFETCH(QString, direction);
+        QFETCH(QString, method);
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, points);
+        QStringList lines;
+        QStringList firsts;
+        for (int i = 0; i < values.size(); ++i) {
+            firsts.push_back(QStringLiteral("S%1").arg(i));
+            lines.push_back(row(firsts.back(), "5a", "w", "Lauf", values[i]));
+        }
+        EvaluationOptions o;
+        o.profile = directions({{"Lauf", direction.toUtf8().constData()}});
+        o.rank_method = method;
+        Fixture fx;
+        const auto res = fx.evaluate(kHeader, lines, o);
+        QCOMPARE(column_for(res.summary_df, "Punkte_Lauf", firsts), points);
+        QCOMPARE(column_for(res.summary_df, "Gesamtpunkte", firsts), points);
+        QCOMPARE(column_for(res.summary_df, "Lauf", firsts), values);
+    }
+
+    void places_and_certificates_of_a_group_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QStringList>("places");
+        QTest::newRow("min") << "min" << split("1,2,2,4,5,6,7");
+        QTest::newRow("dense") << "dense" << split("1,2,2,3,4,5,6");
+    }
+    void places_and_certificates_of_a_group() {
+        QFETCH(QString, method);
+        QFETCH(QStringList, places);
+        // one discipline: the points are the sums, 1 2 2 4 5 6 7 with "min"
+        const auto values = split("9,8,8,6,5,4,3");
+        const auto firsts = split("A,B,C,D,E,F,G");
+        QStringList lines;
+        for (int i = 0; i < values.size(); ++i) {
+            lines.push_back(row(firsts[i], "5a", "w", "Wurf", values[i]));
+        }
+        EvaluationOptions o;
+        o.rank_method = method;
+        Fixture fx;
+        const auto res = fx.evaluate(kHeader, lines, o);
+        QCOMPARE(column_for(res.summary_df, "Platz", firsts), places);
+        QStringList of;
+        for (const auto& p : places) {
+            of.push_back(p + "/7");
+        }
+        QCOMPARE(column_for(res.summary_df, "Platz_von", firsts), of);
+        QCOMPARE(column_for(res.summary_df, "Urkunde", firsts),
+                 (QStringList{"Ehrenurkunde", "Ehrenurkunde", "Ehrenurkunde", "Siegerurkunde",
+                              "Siegerurkunde", "Siegerurkunde", "Teilnahmeurkunde"}));
+        QCOMPARE(column_for(res.summary_df, "Wertungsklasse", {"A"}), QStringList{"5a / Mädchen"});
+    }
+
+    void certificate_counts_data() {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("honour");
+        QTest::addColumn<int>("winner");
+        const int table[][3] = {{1, 1, 0},  {2, 1, 1},   {3, 1, 2},   {4, 1, 2}, {5, 1, 3},
+                                {6, 2, 3},  {7, 2, 4},   {8, 2, 4},   {9, 2, 5}, {10, 2, 5},
+                                {15, 3, 8}, {20, 4, 10}, {30, 6, 15}, {0, 0, 0}};
+        for (const auto& r : table) {
+            QTest::newRow(QByteArray::number(r[0]).constData()) << r[0] << r[1] << r[2];
+        }
+    }
+    void certificate_counts() {
+        QFETCH(int, n);
+        QFETCH(int, honour);
+        QFETCH(int, winner);
+        std::vector<double> sums;
+        for (int i = 0; i < n; ++i) {
+            sums.push_back(100.0 - i); // given in reverse: the kinds follow the places
+        }
+        const QStringList kinds = _assign_certificate(sums);
+        QCOMPARE(kinds.count("Ehrenurkunde"), honour);
+        QCOMPARE(kinds.count("Siegerurkunde"), winner);
+        QCOMPARE(kinds.count("Teilnahmeurkunde"), n - honour - winner);
+        if (n > 0) {
+            QCOMPARE(kinds.back(), QString("Ehrenurkunde"));
+        }
+    }
+
+    void tied_blocks_move_together() {
+        QCOMPARE(_assign_certificate({4, 4, 4, 7, 8, 9, 12}),
+                 (QStringList{"Ehrenurkunde", "Ehrenurkunde", "Ehrenurkunde", "Siegerurkunde",
+                              "Siegerurkunde", "Siegerurkunde", "Teilnahmeurkunde"}));
+        // everybody tied: everybody is first
+        QCOMPARE(_assign_certificate({3, 3, 3, 3}), QStringList(4, "Ehrenurkunde"));
+        // a block straddling the winner limit (e + s = 2 + 4 = 6 for n = 7)
+        QCOMPARE(_assign_certificate({1, 2, 3, 4, 5, 6, 6}),
+                 (QStringList{"Ehrenurkunde", "Ehrenurkunde", "Siegerurkunde", "Siegerurkunde",
+                              "Siegerurkunde", "Siegerurkunde", "Siegerurkunde"}));
+    }
+
+    void earliest_timestamp_counts_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("points_of_a");
+        QTest::addColumn<QString>("shown");
+        // B has 13.0; A's value decides whether A is first (13.1) or second (12.5)
+        QTest::newRow("earlier row counts")
+            << QStringList{"A;5a;w;Weit;12.5;12,50 m;2025-06-12T10:02",
+                           "A;5a;w;Weit;13.1;13,10 m;2025-06-12T10:01",
+                           "B;5a;w;Weit;13.0;13,00 m;2025-06-12T10:00"}
+            << "1"
+            << "13,10 m";
+        QTest::newRow("earlier row without value")
+            << QStringList{"A;5a;w;Weit;12.5;12,50 m;2025-06-12T10:02",
+                           "A;5a;w;Weit;;13,10 m;2025-06-12T10:01",
+                           "B;5a;w;Weit;13.0;13,00 m;2025-06-12T10:00"}
+            << "2"
+            << "13,10 m";
+        QTest::newRow("row without timestamp last")
+            << QStringList{"A;5a;w;Weit;13.1;13,10 m;", "A;5a;w;Weit;12.5;12,50 m;2025-06-12T10:02",
+                           "B;5a;w;Weit;13.0;13,00 m;2025-06-12T10:00"}
+            << "2"
+            << "12,50 m";
+        QTest::newRow("numeric timestamps compared as numbers")
+            << QStringList{"A;5a;w;Weit;12.5;12,50 m;10", "A;5a;w;Weit;13.1;13,10 m;9",
+                           "B;5a;w;Weit;13.0;13,00 m;1"}
+            << "1"
+            << "13,10 m";
+        QTest::newRow("mixed timestamps compared as text")
+            << QStringList{"A;5a;w;Weit;12.5;12,50 m;10", "A;5a;w;Weit;13.1;13,10 m;9",
+                           "B;5a;w;Weit;13.0;13,00 m;x"}
+            << "2"
+            << "12,50 m";
+    }
+    void earliest_timestamp_counts() {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, points_of_a);
+        QFETCH(QString, shown);
+        Fixture fx;
+        QStringList full;
+        for (const auto& l : lines) {
+            auto f = l.split(u';');
+            full.push_back(
+                QStringList{f[0], "Muster", f[1], f[2], f[3], f[4], f[5], f[6]}.join(u';'));
+        }
+        const auto res = fx.evaluate(kHeader + ";Timestamp", full);
+        QCOMPARE(column_for(res.summary_df, "Punkte_Weit", {"A"}), QStringList{points_of_a});
+        QCOMPARE(column_for(res.summary_df, "Weit", {"A"}), QStringList{shown});
+    }
+
+    void without_timestamp_the_first_value_counts() {
+        // only Ergebnis_Wert / Ergebnis: the first attempt with a number counts, not the best
+        Fixture fx;
+        const auto res = fx.evaluate("Vorname;Nachname;Klasse;Geschlecht;Disziplin;Ergebnis_Wert;"
+                                     "Ergebnis",
+                                     {"A;M;5a;m;Weit;;ungültig", "A;M;5a;m;Weit;3.1;3,10",
+                                      "A;M;5a;m;Weit;4.0;4,00", "B;M;5a;m;Weit;3.5;3,50"});
+        QCOMPARE(column_for(res.summary_df, "Punkte_Weit", {"A", "B"}), (QStringList{"2", "1"}));
+        QCOMPARE(column_for(res.summary_df, "Weit", {"A", "B"}), (QStringList{"ungültig", "3,50"}));
+    }
+
+    void students_without_value_rank_behind_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QStringList>("sprint");
+        QTest::addColumn<QStringList>("total");
+        // A 1st, B and C tied 2nd, D a row without number, E no row at all
+        QTest::newRow("min") << "min" << split("1,2,2,4,4") << split("2,3,3,5,5");
+        QTest::newRow("dense") << "dense" << split("1,2,2,3,3") << split("2,3,3,4,4");
+    }
+    void students_without_value_rank_behind() {
+        QFETCH(QString, method);
+        QFETCH(QStringList, sprint);
+        QFETCH(QStringList, total);
+        const auto firsts = split("A,B,C,D,E");
+        QStringList lines{
+            row("A", "5a", "m", "Sprint", "7.0"), row("B", "5a", "m", "Sprint", "7.5"),
+            row("C", "5a", "m", "Sprint", "7.5"), row("D", "5a", "m", "Sprint", "", "krank")};
+        for (const auto& f : firsts) {
+            lines.push_back(row(f, "5a", "m", "Wurf", "20")); // all tied: 1 point each
+        }
+        // E competed only in the throw
+        EvaluationOptions o;
+        o.rank_method = method;
+        o.profile = directions({{"Sprint", "min"}, {"Wurf", "max"}});
+        Fixture fx;
+        const auto res = fx.evaluate(kHeader, lines, o);
+        QCOMPARE(column_for(res.summary_df, "Punkte_Sprint", firsts), sprint);
+        QCOMPARE(column_for(res.summary_df, "Punkte_Wurf", firsts), split("1,1,1,1,1"));
+        QCOMPARE(column_for(res.summary_df, "Gesamtpunkte", firsts), total);
+        QCOMPARE(column_for(res.summary_df, "Sprint", firsts),
+                 (QStringList{"7.0", "7.5", "7.5", "krank", ""}));
+        QCOMPARE(column_for(res.summary_df, "Platz", firsts).front(), QString("1"));
+        QCOMPARE(column_for(res.summary_df, "Platz", {"D"}),
+                 column_for(res.summary_df, "Platz", {"E"}));
+    }
+
+    void discipline_without_numbers_is_skipped() {
+        Fixture fx;
+        const auto res = fx.evaluate(
+            kHeader, {row("A", "5a", "w", "Lauf", "7.1"), row("B", "5a", "w", "Lauf", "7.3"),
+                      row("A", "5a", "w", "Seil", "viel"), row("B", "5a", "w", "Seil", "")});
+        QVERIFY(!res.summary_df.has_column("Punkte_Seil"));
+        QVERIFY(!res.summary_df.has_column("Seil"));
+        QCOMPARE(res.discipline_info_df.row_count(), 1);
+        QCOMPARE(res.discipline_info_df.cell_text(0, 0), QString("Lauf"));
+        QCOMPARE(column_for(res.summary_df, "Gesamtpunkte", {"A", "B"}), (QStringList{"2", "1"}));
+    }
+
+    void sexes_separate_or_joint_data() {
+        QTest::addColumn<bool>("separate");
+        QTest::addColumn<QStringList>("places");
+        QTest::addColumn<QStringList>("classes");
+        QTest::addColumn<QStringList>("of");
+        const auto firsts = split("Anna,Ben,Carl,Dora,Emil");
+        QTest::newRow("separate") << true << split("1,1,2,2,3")
+                                  << QStringList{"5a / Mädchen", "5a / Jungen", "5a / Jungen",
+                                                 "5a / Mädchen", "5a / Jungen"}
+                                  << split("1/2,1/3,2/3,2/2,3/3");
+        QTest::newRow("joint") << false << split("1,2,3,4,5") << QStringList(5, "5a")
+                               << split("1/5,2/5,3/5,4/5,5/5");
+    }
+    void sexes_separate_or_joint() {
+        QFETCH(bool, separate);
+        QFETCH(QStringList, places);
+        QFETCH(QStringList, classes);
+        QFETCH(QStringList, of);
+        const auto firsts = split("Anna,Ben,Carl,Dora,Emil");
+        // "M", "m" and " m " are one sex
+        Fixture fx;
+        EvaluationOptions o;
+        o.separate_by_gender = separate;
+        const auto res =
+            fx.evaluate(kHeader,
+                        {row("Anna", "5a", "w", "Wurf", "30"), row("Ben", "5a", "M", "Wurf", "29"),
+                         row("Carl", "5a", "m", "Wurf", "28"), row("Dora", "5a", "W", "Wurf", "27"),
+                         row("Emil", "5a", " m ", "Wurf", "26")},
+                        o);
+        QCOMPARE(column_for(res.summary_df, "Platz", firsts), places);
+        QCOMPARE(column_for(res.summary_df, "Wertungsklasse", firsts), classes);
+        QCOMPARE(column_for(res.summary_df, "Platz_von", firsts), of);
+        // the sex stays as read
+        QCOMPARE(column_for(res.summary_df, "Geschlecht", {"Ben", "Emil"}),
+                 (QStringList{"M", " m "}));
+    }
+
+    void sex_labels_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("m") << "m"
+                           << "Jungen";
+        QTest::newRow("M") << "M"
+                           << "Jungen";
+        QTest::newRow("w with blanks") << " w "
+                                       << "Mädchen";
+        QTest::newRow("empty") << ""
+                               << "Ohne Geschlecht";
+        QTest::newRow("blanks") << "  "
+                                << "Ohne Geschlecht";
+        QTest::newRow("d") << "d"
+                           << "d";
+        QTest::newRow("other, lower case") << " Divers "
+                                           << "divers";
+    }
+    void sex_labels() {
+        QFETCH(QString, value);
+        QFETCH(QString, label);
+        QCOMPARE(_sex_label(Cell(value)), label);
+    }
+
+    void missing_sex_has_its_own_group() {
+        Fixture fx;
+        const auto res = fx.evaluate(
+            kHeader, {row("A", "5a", "", "Wurf", "30"), row("B", "5a", "d", "Wurf", "20")});
+        QCOMPARE(_sex_label(Cell()), QString("Ohne Geschlecht"));
+        QCOMPARE(column_for(res.summary_df, "Wertungsklasse", {"A", "B"}),
+                 (QStringList{"5a / Ohne Geschlecht", "5a / d"}));
+        QCOMPARE(column_for(res.summary_df, "Platz", {"A", "B"}), (QStringList{"1", "1"}));
+    }
+
+    void summary_columns_in_order_data() {
+        QTest::addColumn<QString>("extra_header");
+        QTest::addColumn<QString>("extra_cells");
+        QTest::addColumn<QStringList>("columns");
+        const QStringList head{"Wertungsgruppe", "Klasse", "Geschlecht", "Nachname", "Vorname"};
+        const QStringList tail{"Klassenstufe",  "Jahrgang", "Punkte_Lauf", "Lauf",
+                               "Punkte_weit",   "weit",     "Punkte_Wurf", "Wurf",
+                               "Gesamtpunkte",  "Platz",    "Platz_von",   "Urkunde",
+                               "Wertungsklasse"};
+        QTest::newRow("no birthday") << ""
+                                     << "" << head + tail;
+        QTest::newRow("Geburtstag")
+            << ";Geburtstag"
+            << ";12.03.2012" << head + QStringList{"Geburtstag", "Geburtstag_ISO"} + tail;
+        QTest::newRow("Geburtstag_ISO only")
+            << ";Geburtstag_ISO"
+            << ";2012-03-12" << head + QStringList{"Geburtstag_ISO"} + tail;
+    }
+    void summary_columns_in_order() {
+        QFETCH(QString, extra_header);
+        QFETCH(QString, extra_cells);
+        QFETCH(QStringList, columns);
+        Fixture fx;
+        const auto res =
+            fx.evaluate(kHeader + extra_header, {row("A", "5a", "w", "Wurf", "30") + extra_cells,
+                                                 row("A", "5a", "w", "weit", "3") + extra_cells,
+                                                 row("A", "5a", "w", "Lauf", "7") + extra_cells});
+        const auto& s = res.summary_df;
+        QCOMPARE(s.column_names(), columns);
+        for (int c = 0; c < s.column_count(); ++c) {
+            const QString& name = s.column_name(c);
+            const bool whole = name.startsWith("Punkte_") || name == "Gesamtpunkte" ||
+                               name == "Platz" || name == "Klassenstufe" || name == "Jahrgang";
+            QVERIFY2(s.is_whole_column(c) == whole, qPrintable(name));
+        }
+        QCOMPARE(column_for(s, "Klassenstufe", {"A"}), QStringList{"5"});
+        if (extra_header.isEmpty()) {
+            QCOMPARE(column_for(s, "Jahrgang", {"A"}), QStringList{""});
+        } else {
+            QCOMPARE(column_for(s, "Jahrgang", {"A"}), QStringList{"2012"});
+            QCOMPARE(column_for(s, "Geburtstag_ISO", {"A"}), QStringList{"2012-03-12"});
+            QVERIFY(res.clean_long.has_column("Geburtstag_ISO"));
+        }
+        QCOMPARE(res.discipline_info_df.column_names(),
+                 (QStringList{"Disziplin", "Richtung", "Kategorie", "Messart", "Einheit"}));
+    }
+
+    void summary_sorted_by_place_then_group_and_name() {
+        Fixture fx;
+        EvaluationOptions o;
+        o.separate_by_gender = false;
+        const auto res =
+            fx.evaluate(kHeader,
+                        {row("Zoe", "6a", "w", "Wurf", "30"), row("Max", "5b", "m", "Wurf", "20"),
+                         row("Ali", "5b", "m", "Wurf", "25"), row("Eva", "5b", "w", "Wurf", "25"),
+                         row("Kai", "6a", "m", "Wurf", "10")},
+                        o);
+        QStringList order;
+        for (int r = 0; r < res.summary_df.row_count(); ++r) {
+            order.push_back(res.summary_df.cell_text(r, res.summary_df.column_index("Vorname")));
+        }
+        QCOMPARE(order, split("Ali,Eva,Zoe,Kai,Max"));
+    }
+
+    void profile_built_when_empty_and_info_rows() {
+        Fixture fx;
+        const auto res =
+            fx.evaluate(kHeader + ";Kategorie;Messart;Einheit",
+                        {row("A", "5a", "w", "Sprint 50 m", "8.1") + ";;time;",
+                         row("B", "5a", "w", "Sprint 50 m", "7.9") + ";sprint;time;s",
+                         row("C", "5a", "w", "Sprint 50 m", "7.9") + ";Lauf;distance;m"});
+        QCOMPARE(res.profile.value("Sprint 50 m").direction, QString("min"));
+        QCOMPARE(column_for(res.summary_df, "Punkte_Sprint 50 m", split("A,B,C")), split("3,1,1"));
+        const auto& info = res.discipline_info_df;
+        QCOMPARE(info.row_count(), 1);
+        QStringList cells;
+        for (int c = 0; c < info.column_count(); ++c) {
+            cells.push_back(info.cell_text(0, c));
+        }
+        QCOMPARE(cells, (QStringList{"Sprint 50 m", "min", "sprint", "time", "s"}));
+    }
+
+    void grouping_by_grade_with_merged_group() {
+        Fixture fx;
+        EvaluationOptions o;
+        o.group_basis = "klassenstufe";
+        o.custom_grouping = QList<QStringList>{{"6", "5"}};
+        o.separate_by_gender = false;
+        const auto res =
+            fx.evaluate(kHeader,
+                        {row("A", "5a", "w", "Wurf", "30"), row("B", "5b", "w", "Wurf", "20"),
+                         row("C", "6a", "w", "Wurf", "10"), row("D", "7a", "w", "Wurf", "5"),
+                         row("E", "Q1", "w", "Wurf", "50")},
+                        o);
+        QCOMPARE(column_for(res.summary_df, "Wertungsgruppe", split("A,B,C,D,E")),
+                 (QStringList{"5+6", "5+6", "5+6", "7", "Ohne Gruppe"}));
+        QCOMPARE(column_for(res.summary_df, "Platz_von", split("A,B,C,D,E")),
+                 split("1/3,2/3,3/3,1/1,1/1"));
+    }
+
+    void refused_inputs_data() {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("basis");
+        QTest::addColumn<QString>("needle");
+        QTest::newRow("no Vorname")
+            << "Nachname;Klasse;Geschlecht;Disziplin;Endwert;Endwert_Anzeige"
+            << "Klasse"
+            << "„Vorname“";
+        QTest::newRow("no value column") << "Vorname;Nachname;Klasse;Geschlecht;Disziplin;Ergebnis"
+                                         << "Klasse"
+                                         << "„Endwert“ oder „Ergebnis_Wert“";
+        QTest::newRow("no display column") << "Vorname;Nachname;Klasse;Geschlecht;Disziplin;Endwert"
+                                           << "Klasse"
+                                           << "„Endwert_Anzeige“ oder „Ergebnis“";
+        QTest::newRow("Alter without birthday") << kHeader << "Alter"
+                                                << "Geburtstag";
+    }
+    void refused_inputs() {
+        QFETCH(QString, header);
+        QFETCH(QString, basis);
+        QFETCH(QString, needle);
+        const int fields = static_cast<int>(header.count(u';')) + 1;
+        Fixture fx;
+        EvaluationOptions o;
+        o.group_basis = basis;
+        o.files = {fx.write(header, {QStringList(fields, "5a").join(u';')})};
+        try {
+            _evaluate(o);
+            QFAIL("expected a DataError");
+        } catch (const DataError& e) {
+            QVERIFY2(e.message().contains(needle), qPrintable(e.message()));
+        }
+    }
+
+    void empty_input_gives_empty_result() {
+        Fixture fx;
+        QStringList texts;
+        EvaluationOptions o;
+        o.profile = directions({{"Lauf", "min"}});
+        o.progress = [&](const QString& t) { texts.push_back(t); };
+        o.files = {fx.write(kHeader, {})};
+        const auto res = build_evaluation_preview(o);
+        QCOMPARE(res.summary_df.column_count(), 0);
+        QCOMPARE(res.summary_df.row_count(), 0);
+        QCOMPARE(res.discipline_info_df.column_count(), 0);
+        QVERIFY(res.profile.isEmpty());
+        QCOMPARE(texts, QStringList{"Lese CSV-Dateien…"});
+        QVERIFY(!res.out_xlsx);
+
+        o.files = {};
+        QCOMPARE(_evaluate(o).summary_df.column_count(), 0);
+    }
+
+    void progress_texts_and_failing_callback() {
+        Fixture fx;
+        QStringList texts;
+        EvaluationOptions o;
+        o.progress = [&](const QString& t) {
+            texts.push_back(t);
+            throw std::runtime_error("status line gone");
+        };
+        o.files = {fx.write(kHeader,
+                            {row("A", "5a", "w", "Lauf", "7"), row("A", "5a", "w", "Seil", "x")})};
+        const auto res = _evaluate(o);
+        QCOMPARE(texts, (QStringList{"Lese CSV-Dateien…", "Berechne Punkte für 2 Disziplin(en)…"}));
+        QCOMPARE(res.summary_df.row_count(), 1);
+    }
+
+    void several_files_and_students_without_results() {
+        Fixture fx;
+        EvaluationOptions o;
+        o.files = {
+            fx.write(kHeader, {row("A", "5a", "w", "Lauf", "8")}),
+            fx.write(kHeader, {row("B", "5a", "w", "Lauf", "7"), row("C", "5a", "w", "", "")})};
+        const auto res = _evaluate(o);
+        QCOMPARE(res.summary_df.row_count(), 3);
+        QCOMPARE(column_for(res.summary_df, "Punkte_Lauf", split("A,B,C")), split("1,2,3"));
+        QCOMPARE(column_for(res.summary_df, "Urkunde", split("A,B,C")),
+                 (QStringList{"Ehrenurkunde", "Siegerurkunde", "Siegerurkunde"}));
+    }
+
+    void rank_and_points_helpers() {
+        QCOMPARE(_rank_to_points(Cell(3.0)), Cell(3.0));
+        QVERIFY(is_missing(_rank_to_points(Cell())));
+        DataTable t;
+        t.add_column("Punkte_A", {Cell(1.0), Cell()}, true);
+        t.add_column("A", {Cell(QString("9")), Cell(QString("x"))});
+        t.add_column("Punkte_B", {Cell(2.0), Cell(4.0)}, true);
+        QCOMPARE(_compute_points(t), (std::vector<Cell>{Cell(3.0), Cell(4.0)}));
+        QCOMPARE(_student_key_cols(t), QStringList{});
+    }
+
+    void unknown_rank_method_is_refused() {
+        Fixture fx;
+        EvaluationOptions o;
+        o.rank_method = "average";
+        o.files = {fx.write(kHeader, {row("A", "5a", "w", "Lauf", "7")})};
+        QVERIFY_THROWS_EXCEPTION(DataError, _evaluate(o));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRankingEngine)
+#include "tst_ranking_engine.moc"
