@@ -64,7 +64,7 @@ ProfileMap build_profile(const core::DataTable& raw) {
     for (const auto& n : names) {
         headers.add_column(n);
     }
-    const bool canonical = core::normalize_column_names(headers).column_names() == names;
+    const bool canonical = core::normalize_columns(std::move(headers)).column_names() == names;
     const DataTable renamed = canonical ? DataTable{} : core::normalize_columns(raw);
     const DataTable& t = canonical ? raw : renamed;
     const int disc = t.column_index(QStringLiteral("Disziplin"));
