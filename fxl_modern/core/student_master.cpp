@@ -49,15 +49,34 @@ DataTable build_student_master_from_long_df(const DataTable& table) {
         }
         return empty;
     }
-    const DataTable normalized = normalize_columns(table);
+    // Normalise the names only and copy just the identity cells of the distinct students:
+    // copying every cell of a large results table costs more than all the rest.
+    DataTable headers;
+    for (int c = 0; c < table.column_count(); ++c) {
+        headers.add_column(table.column_name(c));
+    }
+    const QStringList names = normalize_columns(std::move(headers)).column_names();
     QStringList present;
+    std::vector<int> source;
     for (const auto& name : identity_columns()) {
-        if (normalized.has_column(name)) {
+        if (const auto idx = names.indexOf(name); idx >= 0) {
             present.push_back(name);
+            source.push_back(static_cast<int>(idx));
         }
     }
-    DataTable ids = normalized.select_columns(present);
-    DataTable master = ids.drop_duplicate_rows(ids.column_indexes(present));
+    DataTable master;
+    if (!present.isEmpty()) {
+        const std::vector<int> firsts = table.first_of_equal_rows(source);
+        for (qsizetype i = 0; i < present.size(); ++i) {
+            const int col = source[static_cast<size_t>(i)];
+            std::vector<Cell> cells;
+            cells.reserve(firsts.size());
+            for (int r : firsts) {
+                cells.push_back(table.at(r, col));
+            }
+            master.add_column(present[i], std::move(cells), table.is_whole_column(col));
+        }
+    }
     const int rows = master.row_count();
 
     const bool has_birthday = master.has_column(QStringLiteral("Geburtstag"));
