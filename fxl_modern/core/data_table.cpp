@@ -54,6 +54,11 @@ std::vector<int> group_ids(const std::vector<const std::vector<Cell>*>& cols, in
     std::unordered_map<size_t, std::vector<int>> buckets; // hash -> group ids
     buckets.reserve(static_cast<size_t>(rows));
     for (int r = 0; r < rows; ++r) {
+        // equal rows often come together: comparing with the previous row is cheaper than hashing
+        if (r > 0 && rows_equal(cols, r - 1, r)) {
+            ids[r] = ids[r - 1];
+            continue;
+        }
         auto& bucket = buckets[hash_row(cols, r)];
         int found = -1;
         for (int g : bucket) {
@@ -384,8 +389,7 @@ std::vector<int> DataTable::match_rows(const std::vector<int>& cols, const DataT
     }
     std::vector<int> out(static_cast<size_t>(rows_), -1);
     for (int r = 0; r < rows_; ++r) {
-        // rows of one key often come together: comparing with the previous row is cheaper
-        // than hashing
+        // as in group_ids: the previous row is the likeliest match
         if (r > 0 && rows_equal(mine, r - 1, r)) {
             out[r] = out[r - 1];
             continue;
