@@ -1,6 +1,7 @@
 #include "fxl_modern/app/main_window.h"
 
 #include "fxl_modern/core/errors.h"
+#include "fxl_modern/services/discipline_profile.h"
 #include "fxl_modern/services/loaders.h"
 #include "fxl_modern/services/required_categories.h"
 
@@ -118,6 +119,8 @@ void MainWindow::rebuild_profile_from_files(bool silent) {
     }
     try {
         cached_raw_df = services::load_eval_raw_df(eval_files);
+        // Every earlier entry goes, edits from the profile dialog included.
+        profile = services::build_profile(*cached_raw_df);
         _refresh_profile_table();
         _update_category_status();
         _mark_preview_stale();

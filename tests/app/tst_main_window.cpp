@@ -180,7 +180,10 @@ void TestMainWindow::drop_counts_and_duplicates() {
     QCOMPARE(window.student_files.size(), 1);
     QVERIFY(window.cached_raw_df.has_value());
     QCOMPARE(window.eval_files_hint->text(), QStringLiteral("2 CSV-Datei(en) geladen"));
-    // The results were read and their categories checked.
+    // The results were read, profiled and their categories checked.
+    QCOMPARE(window.profile.keys(), (QStringList{"Ballwurf", "Sprint"}));
+    QCOMPARE(window.profile_status_label->text(),
+             QStringLiteral("Änderungen erkannt. Vorschau bei Bedarf über „Volle Vorschau“."));
     QCOMPARE(window.category_status_label->text(),
              QStringLiteral("Es fehlen noch: Sprung, Ausdauer"));
     QCOMPARE(window.category_chips.value("wurf")->text(), QStringLiteral("Wurf ✓"));
