@@ -489,7 +489,6 @@ EvaluationResult _evaluate(const EvaluationOptions& options) {
     // Ranking groups: same group label, and the same sex when girls and boys rank apart.
     const int sex_col = master.column_index(kGeschlecht);
     const auto sex_of = [&](int s) { return sex_col >= 0 ? master.at(s, sex_col) : Cell(); };
-    std::vector<int> group_of(static_cast<size_t>(n_students));
     std::vector<std::vector<int>> groups;
     {
         QHash<std::pair<QString, QString>, int> ids;
@@ -501,7 +500,6 @@ EvaluationResult _evaluate(const EvaluationOptions& options) {
                 it = ids.insert(key, static_cast<int>(groups.size()));
                 groups.emplace_back();
             }
-            group_of[s] = *it;
             groups[static_cast<size_t>(*it)].push_back(s);
         }
     }
@@ -597,15 +595,16 @@ EvaluationResult _evaluate(const EvaluationOptions& options) {
                               : labels[s];
     }
     summary.add_column(QStringLiteral("Gesamtpunkte"), totals_cells, true);
+    // by position: a discipline may be named like a fixed column
+    const int place_col = summary.column_count();
     summary.add_column(QStringLiteral("Platz"), std::move(place), true);
     summary.add_column(QStringLiteral("Platz_von"), std::move(place_of));
     summary.add_column(QStringLiteral("Urkunde"), std::move(certificate));
     summary.add_column(QStringLiteral("Wertungsklasse"), std::move(klasse_label));
 
-    const auto sort_cols = summary.column_indexes(
-        {QStringLiteral("Platz"), kWertungsgruppe, kGeschlecht, kNachname, kVorname});
-    std::vector<DataTable::SortKey> keys;
-    for (int c : sort_cols) {
+    // the identity columns come before any discipline column, so their names find them
+    std::vector<DataTable::SortKey> keys{{place_col, true}};
+    for (int c : summary.column_indexes({kWertungsgruppe, kGeschlecht, kNachname, kVorname})) {
         keys.push_back({c, true});
     }
     result.summary_df = summary.sorted(keys);

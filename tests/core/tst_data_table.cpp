@@ -169,6 +169,20 @@ private Q_SLOTS:
         QVERIFY(is_missing(ranks[3]));
         QCOMPARE(number_of(ranks[4]), 2.0);
     }
+
+    void match_rows_finds_the_first_equal_row_of_the_other_table() {
+        // repeated and interleaved keys, missing equals missing, numbers never equal texts
+        const auto rows = make({"A", "B"}, {{t("x"), n(1)},
+                                            {t("x"), n(1)},
+                                            {t("y"), none},
+                                            {t("x"), n(1)},
+                                            {t("y"), none},
+                                            {t("z"), t("1")},
+                                            {t("x"), n(2)}});
+        const auto other = make({"B", "A"}, {{n(1), t("x")}, {none, t("y")}, {n(1), t("x")}});
+        QCOMPARE(rows.match_rows({0, 1}, other, {1, 0}), (std::vector<int>{0, 0, 1, 0, 1, -1, -1}));
+        QCOMPARE(rows.first_of_equal_rows({0, 1}), (std::vector<int>{0, 2, 5, 6}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDataTable)

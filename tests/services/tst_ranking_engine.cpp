@@ -478,6 +478,29 @@ private Q_SLOTS:
                  split("1/3,2/3,3/3,1/1,1/1"));
     }
 
+    void grouping_by_age_at_the_reference_date_data() {
+        QTest::addColumn<QDate>("reference");
+        QTest::addColumn<QStringList>("groups");
+        QTest::newRow("4380 days") << QDate(2026, 6, 9) << split("12,12,Ohne Gruppe");
+        QTest::newRow("4379 days") << QDate(2026, 6, 8) << split("11,12,Ohne Gruppe");
+    }
+    void grouping_by_age_at_the_reference_date() {
+        QFETCH(QDate, reference);
+        QFETCH(QStringList, groups);
+        Fixture fx;
+        EvaluationOptions o;
+        o.group_basis = "Alter";
+        o.age_reference = reference;
+        const auto res = fx.evaluate(kHeader + ";Geburtstag",
+                                     {row("A", "6a", "w", "Wurf", "30") + ";12.06.2014",
+                                      row("B", "6b", "w", "Wurf", "20") + ";01.06.2014",
+                                      row("C", "6b", "w", "Wurf", "10") + ";unbekannt"},
+                                     o);
+        QCOMPARE(column_for(res.summary_df, "Wertungsgruppe", split("A,B,C")), groups);
+        QCOMPARE(column_for(res.summary_df, "Wertungsklasse", {"C"}),
+                 QStringList{"Ohne Gruppe / Mädchen"});
+    }
+
     void refused_inputs_data() {
         QTest::addColumn<QString>("header");
         QTest::addColumn<QString>("basis");
