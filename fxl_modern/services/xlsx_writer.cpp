@@ -17,6 +17,9 @@ namespace {
 
 // The longest text a cell can hold.
 constexpr qsizetype kMaxCellText = 32767;
+// In constant-memory mode the library keeps one open temporary file per sheet; beyond this
+// many sheets that would run into the limit of open files (512 by default on Windows).
+constexpr size_t kMaxConstantMemorySheets = 200;
 
 [[noreturn]] void fail(const QString& what) {
     throw core::WorkbookError(
@@ -103,7 +106,8 @@ void write_xlsx(const QString& path, const std::vector<XlsxSheet>& sheets) {
     const QByteArray file = work.filePath(QStringLiteral("mappe.xlsx")).toUtf8();
     QByteArray tmpdir = QDir::toNativeSeparators(work.path()).toUtf8();
     lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE; // rows go to disk as written: big workbooks stay small
+    // rows go to disk as written, so big workbooks need little memory
+    options.constant_memory = sheets.size() <= kMaxConstantMemorySheets ? LXW_TRUE : LXW_FALSE;
     options.tmpdir = tmpdir.data();
     std::unique_ptr<lxw_workbook, WorkbookCloser> wb(workbook_new_opt(file.constData(), &options));
     if (!wb) {
@@ -118,7 +122,7 @@ void write_xlsx(const QString& path, const std::vector<XlsxSheet>& sheets) {
         const QByteArray name = sheet.name.toUtf8();
         lxw_worksheet* ws = workbook_add_worksheet(wb.get(), name.constData());
         if (ws == nullptr) {
-            fail(QStringLiteral("ungültiger Blattname „%1“").arg(sheet.name));
+            fail(QStringLiteral("das Tabellenblatt „%1“ ließ sich nicht anlegen").arg(sheet.name));
         }
         write_sheet(ws, header, sheet);
     }
