@@ -1,6 +1,7 @@
 #include "fxl_modern/services/evaluation_workbook.h"
 
 #include "fxl_modern/core/natural_sort.h"
+#include "fxl_modern/services/ranking_engine.h"
 #include "fxl_modern/services/sheet_names.h"
 
 #include <QHash>
@@ -13,13 +14,9 @@ namespace {
 
 using core::DataTable;
 
-QString cell_text(const DataTable& table, int row, int col) {
-    return col < 0 ? QString() : table.cell_text(row, col);
-}
-
-// The same form the ranking compares sexes in: trimmed, lower case, missing as empty.
+// The form the ranking compares sexes in, so that sheets and rankings agree.
 QString sex_key(const DataTable& table, int row, int col) {
-    return cell_text(table, row, col).trimmed().toLower();
+    return col < 0 ? QString() : _sex_key(table.at(row, col));
 }
 
 // Rows of `rows` split by a text of each row; parts in order of first appearance. A missing

@@ -1,0 +1,53 @@
+#include "fxl_modern/services/evaluation_export.h"
+
+#include "fxl_modern/core/default_paths.h"
+#include "fxl_modern/core/group_functions.h"
+#include "fxl_modern/services/compact_results_pdf.h"
+#include "fxl_modern/services/csv_writer.h"
+#include "fxl_modern/services/evaluation_workbook.h"
+#include "fxl_modern/services/output_file.h"
+#include "fxl_modern/services/progress.h"
+#include "fxl_modern/services/ranking_engine.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace fxl::services {
+
+namespace {
+
+// The workbook's folder and stem with another ending ("_kompakt.pdf", ".csv").
+QString beside(const QString& workbook, const QString& ending) {
+    const QFileInfo info(workbook);
+    return QDir(info.path()).filePath(info.completeBaseName() + ending);
+}
+
+} // namespace
+
+EvaluationResult run_evaluation_export(const EvaluationOptions& options) {
+    EvaluationResult result = _evaluate(options);
+
+    const QString xlsx =
+        _prepare_output_file(options.out_xlsx, core::default_evaluation_filename(), {});
+
+    _p(QStringLiteral("Schreibe Excel…"), options.progress);
+    const bool class_sheets =
+        options.also_class_sheets &&
+        core::normalize_group_basis(options.group_basis) == QLatin1String("Klassenstufe");
+    write_evaluation_workbook(xlsx, result.summary_df, result.discipline_info_df, class_sheets);
+    result.out_xlsx = xlsx;
+
+    if (options.export_wide_csv) {
+        const QString csv = beside(xlsx, QStringLiteral(".csv"));
+        write_csv(result.summary_df, csv);
+        result.out_csv = csv;
+    }
+    if (options.export_compact_pdf) {
+        _p(QStringLiteral("Schreibe kompakte Ergebnis-PDF…"), options.progress);
+        result.out_compact_pdf = _export_compact_results_pdf(
+            result.summary_df, beside(xlsx, QStringLiteral("_kompakt.pdf")));
+    }
+    return result;
+}
+
+} // namespace fxl::services
