@@ -238,9 +238,9 @@ int first_present(const std::vector<Cell>* cells, int row) {
 
 // Ranks within each ranking group; students without a value share the place behind all
 // students with one.
-std::vector<double> rank_students(const std::vector<std::vector<int>>& groups,
-                                  const std::vector<double>& values, RankMethod method,
-                                  bool ascending) {
+std::vector<double> rank_group(const std::vector<std::vector<int>>& groups,
+                               const std::vector<double>& values, RankMethod method,
+                               bool ascending) {
     std::vector<double> ranks(values.size(), 0.0);
     std::vector<int> members;
     std::vector<double> vals;
@@ -269,6 +269,36 @@ std::vector<double> rank_students(const std::vector<std::vector<int>>& groups,
         }
     }
     return ranks;
+}
+
+struct Placing {
+    std::vector<Cell> place;
+    std::vector<Cell> place_of;
+    std::vector<Cell> certificate;
+};
+
+// Platz (the lowest sum first), Platz_von and Urkunde of every student within its ranking group.
+Placing rank_total(const std::vector<std::vector<int>>& groups, const std::vector<double>& totals,
+                   RankMethod method) {
+    const size_t n = totals.size();
+    Placing out{std::vector<Cell>(n), std::vector<Cell>(n), std::vector<Cell>(n)};
+    std::vector<double> group_totals;
+    for (const auto& group : groups) {
+        group_totals.clear();
+        for (int s : group) {
+            group_totals.push_back(totals[s]);
+        }
+        const auto places = core::rank_values(group_totals, method, true);
+        const QStringList kinds = _assign_certificate(group_totals);
+        const QString size = QString::number(group.size());
+        for (size_t i = 0; i < group.size(); ++i) {
+            const int s = group[i];
+            out.place[s] = static_cast<double>(places[i]);
+            out.place_of[s] = QString::number(places[i]) + u'/' + size;
+            out.certificate[s] = kinds[static_cast<qsizetype>(i)];
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -544,7 +574,7 @@ EvaluationResult _evaluate(const EvaluationOptions& options) {
             values[static_cast<size_t>(list[i].student)] = list[i].value;
             entry_of[static_cast<size_t>(list[i].student)] = static_cast<int>(i);
         }
-        const auto ranks = rank_students(groups, values, method, lower_is_better);
+        const auto ranks = rank_group(groups, values, method, lower_is_better);
 
         std::vector<Cell> points(static_cast<size_t>(n_students));
         std::vector<Cell> shown(static_cast<size_t>(n_students), Cell(QString()));
@@ -569,25 +599,7 @@ EvaluationResult _evaluate(const EvaluationOptions& options) {
     for (int s = 0; s < n_students; ++s) {
         totals[s] = core::number_of(totals_cells[s]);
     }
-    std::vector<Cell> place(static_cast<size_t>(n_students));
-    std::vector<Cell> place_of(static_cast<size_t>(n_students));
-    std::vector<Cell> certificate(static_cast<size_t>(n_students));
-    std::vector<double> group_totals;
-    for (const auto& group : groups) {
-        group_totals.clear();
-        for (int s : group) {
-            group_totals.push_back(totals[s]);
-        }
-        const auto places = core::rank_values(group_totals, method, true);
-        const QStringList kinds = _assign_certificate(group_totals);
-        const QString size = QString::number(group.size());
-        for (size_t i = 0; i < group.size(); ++i) {
-            const int s = group[i];
-            place[s] = static_cast<double>(places[i]);
-            place_of[s] = QString::number(places[i]) + u'/' + size;
-            certificate[s] = kinds[static_cast<qsizetype>(i)];
-        }
-    }
+    Placing placing = rank_total(groups, totals, method);
     std::vector<Cell> klasse_label(static_cast<size_t>(n_students));
     for (int s = 0; s < n_students; ++s) {
         klasse_label[s] = options.separate_by_gender
@@ -597,9 +609,9 @@ EvaluationResult _evaluate(const EvaluationOptions& options) {
     summary.add_column(QStringLiteral("Gesamtpunkte"), totals_cells, true);
     // by position: a discipline may be named like a fixed column
     const int place_col = summary.column_count();
-    summary.add_column(QStringLiteral("Platz"), std::move(place), true);
-    summary.add_column(QStringLiteral("Platz_von"), std::move(place_of));
-    summary.add_column(QStringLiteral("Urkunde"), std::move(certificate));
+    summary.add_column(QStringLiteral("Platz"), std::move(placing.place), true);
+    summary.add_column(QStringLiteral("Platz_von"), std::move(placing.place_of));
+    summary.add_column(QStringLiteral("Urkunde"), std::move(placing.certificate));
     summary.add_column(QStringLiteral("Wertungsklasse"), std::move(klasse_label));
 
     // the identity columns come before any discipline column, so their names find them
