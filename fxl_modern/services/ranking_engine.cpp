@@ -77,7 +77,7 @@ RankMethod parse_rank_method(const QString& text) {
             .arg(quoted(text)));
 }
 
-// Adds Geburtstag_ISO (YYYY-MM-DD, missing where no date) after a table that has only
+// Adds Geburtstag_ISO (YYYY-MM-DD, missing where no date) to a table that has only
 // Geburtstag. Equal birthday texts are parsed once.
 void add_iso_birthday(DataTable& t) {
     const int col = t.column_index(kGeburtstag);
