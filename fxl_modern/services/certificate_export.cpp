@@ -1,0 +1,327 @@
+#include "fxl_modern/services/certificate_export.h"
+
+#include "fxl_modern/core/default_paths.h"
+#include "fxl_modern/core/errors.h"
+#include "fxl_modern/services/save_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace fxl::services {
+
+using core::Cell;
+using core::DataTable;
+using Font = PdfCanvas::Font;
+using Align = PdfCanvas::Align;
+
+namespace {
+
+constexpr double kFloorSize = 7.0;
+constexpr double kMarkWidthMm = 10.0;
+constexpr double kPointsWidthMm = 34.0;
+constexpr double kNameWidthMm = 86.0;
+constexpr double kOrganizerWidthMm = 86.0;
+
+const QString kDefaultFileName = QStringLiteral("fxl_urkunden_druck.pdf");
+const QString kAllSuffix = QStringLiteral("_alle_urkunden");
+
+// Turns the page so that content (x, y) lands on the portrait page at (y, height - x).
+void enter_turned_content(PdfCanvas& canvas) {
+    canvas.save_state();
+    canvas.concat(0, -1, 1, 0, 0, canvas.page_height());
+}
+
+QPointF offset_point_pt(const QPointF& position_mm, const CertificateOptions& options) {
+    return {mm(position_mm.x() + options.offset_x_mm), mm(position_mm.y() + options.offset_y_mm)};
+}
+
+// The cell's text in its column's form; a missing column gives the empty text.
+QString text_at(const DataTable& table, int row, int col) {
+    return col < 0 ? QString() : table.cell_text(row, col);
+}
+
+} // namespace
+
+const std::vector<CertificateKind>& certificate_kinds() {
+    static const std::vector<CertificateKind> kinds{
+        {QStringLiteral("ehren"), QStringLiteral("Ehrenurkunden"), QStringLiteral("ehrenurkunde")},
+        {QStringLiteral("sieger"), QStringLiteral("Siegerurkunden"),
+         QStringLiteral("siegerurkunde")},
+        {QStringLiteral("teilnahme"), QStringLiteral("Teilnahmeurkunden"),
+         QStringLiteral("teilnahmeurkunde")},
+    };
+    return kinds;
+}
+
+const std::map<QString, FieldProfile>& field_profiles() {
+    static const std::map<QString, FieldProfile> profiles = [] {
+        const FieldProfile a5{
+            .pagesize = PdfCanvas::PageSize::A5,
+            .paper_label = QStringLiteral("A5 hochkant"),
+            .competition_mark = {70, 134},
+            .points = {78, 102},
+            .name = {79, 83},
+            .organizer = QPointF(86.38, 26),
+            .mark_font = 16,
+            .points_font = 14,
+            .name_font = 13,
+            .organizer_font = 12,
+            .rotate_content = false,
+        };
+        const FieldProfile a4{
+            .pagesize = PdfCanvas::PageSize::A4,
+            .paper_label = QStringLiteral("A4 hochkant, Inhalt gedreht"),
+            .competition_mark = {212, 136},
+            .points = {228, 101},
+            .name = {232, 82},
+            .organizer = std::nullopt,
+            .mark_font = 14,
+            .points_font = 14,
+            .name_font = 15,
+            .organizer_font = 12,
+            .rotate_content = true,
+        };
+        return std::map<QString, FieldProfile>{
+            {QStringLiteral("ehren"), a4},
+            {QStringLiteral("sieger"), a5},
+            {QStringLiteral("teilnahme"), a5},
+        };
+    }();
+    return profiles;
+}
+
+QStringList _requested_kinds(const QString& certificate_kind) {
+    QString wanted = certificate_kind.trimmed().toLower();
+    if (wanted.isEmpty()) {
+        wanted = QStringLiteral("alle");
+    }
+    if (wanted.contains(QLatin1String("ehren"))) {
+        return {QStringLiteral("ehren")};
+    }
+    if (wanted.contains(QLatin1String("sieger"))) {
+        return {QStringLiteral("sieger")};
+    }
+    if (wanted.contains(QLatin1String("teil"))) {
+        return {QStringLiteral("teilnahme")};
+    }
+    return {QStringLiteral("ehren"), QStringLiteral("sieger"), QStringLiteral("teilnahme")};
+}
+
+QString _row_kind(const Cell& urkunde) {
+    QString text;
+    if (core::is_text(urkunde)) {
+        text = core::text_of(urkunde);
+    } else if (core::is_number(urkunde)) {
+        text = core::cell_to_text(urkunde, false);
+    }
+    text = text.trimmed().toLower();
+    if (text.contains(QLatin1String("ehren"))) {
+        return QStringLiteral("ehren");
+    }
+    if (text.contains(QLatin1String("sieger"))) {
+        return QStringLiteral("sieger");
+    }
+    if (text.contains(QLatin1String("teil"))) {
+        return QStringLiteral("teilnahme");
+    }
+    return {};
+}
+
+QString _kind_target_path(const QString& base_path, const QString& slug, bool several_kinds) {
+    if (!several_kinds) {
+        return base_path;
+    }
+    const QFileInfo base(base_path);
+    QString stem = base.completeBaseName();
+    if (stem.endsWith(kAllSuffix)) {
+        stem.chop(kAllSuffix.size());
+    }
+    QString name = stem + QLatin1Char('_') + slug;
+    if (!base.suffix().isEmpty()) {
+        name += QLatin1Char('.') + base.suffix();
+    }
+    return QDir(base.path()).filePath(name);
+}
+
+double _fit_text(const PdfCanvas& canvas, const QString& text, Font font, double start_size,
+                 double max_width) {
+    return canvas.fit_text(text, font, start_size, max_width, kFloorSize, false).size;
+}
+
+void _draw_centered(PdfCanvas& canvas, const QString& text, const QPointF& position_mm,
+                    double max_width_mm, double start_size, Font font,
+                    const CertificateOptions& options) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return;
+    }
+    const QPointF at = offset_point_pt(position_mm, options);
+    const double size = _fit_text(canvas, trimmed, font, start_size, mm(max_width_mm));
+    canvas.text(at.x(), at.y(), trimmed, font, size, Align::Center);
+}
+
+QString _format_points(const Cell& value) {
+    double number = 0;
+    if (core::is_number(value)) {
+        number = core::number_of(value);
+    } else if (core::is_text(value)) {
+        // Only the plain notation with a decimal point counts as a number here; "12,5" or
+        // "87 P." are printed as they were written.
+        static const QRegularExpression plain(
+            QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+        const QString text = core::text_of(value).trimmed();
+        if (!plain.match(text).hasMatch()) {
+            return text;
+        }
+        number = text.toDouble();
+    } else {
+        return {};
+    }
+    if (!std::isfinite(number)) {
+        return {};
+    }
+    if (number == std::floor(number)) {
+        return QString::number(number == 0 ? 0.0 : number, 'f', 0);
+    }
+    return QString::number(number, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+void _draw_test_page(PdfCanvas& canvas, const CertificateKind& kind, const FieldProfile& profile,
+                     const CertificateOptions& options) {
+    canvas.new_page(profile.pagesize);
+    const double height = canvas.page_height();
+    canvas.text(mm(12), height - mm(15),
+                QStringLiteral("Kalibrier-Testseite: %1 (%2)").arg(kind.label, profile.paper_label),
+                Font::HelveticaBold, 12);
+    canvas.text(mm(12), height - mm(22),
+                QStringLiteral("Auf Normalpapier drucken, auf den Vordruck legen und "
+                               "X/Y-Verschiebung im Tool anpassen."),
+                Font::Helvetica, 9);
+
+    if (profile.rotate_content) {
+        enter_turned_content(canvas);
+    }
+    canvas.set_stroke(Rgb{0.75, 0.75, 0.75});
+    canvas.set_line_width(0.4);
+    const std::vector<std::pair<QString, std::optional<QPointF>>> fields{
+        {QStringLiteral("competition_mark"), profile.competition_mark},
+        {QStringLiteral("points"), profile.points},
+        {QStringLiteral("name"), profile.name},
+        {QStringLiteral("organizer"), profile.organizer},
+    };
+    for (const auto& [key, position] : fields) {
+        if (!position) {
+            continue;
+        }
+        const QPointF p = offset_point_pt(*position, options);
+        canvas.line(p.x() - mm(6), p.y(), p.x() + mm(6), p.y());
+        canvas.line(p.x(), p.y() - mm(3), p.x(), p.y() + mm(3));
+        canvas.set_fill(Rgb{0.2, 0.2, 0.2});
+        canvas.text(p.x() + mm(3), p.y() + mm(2), key, Font::Helvetica, 7);
+    }
+    if (profile.rotate_content) {
+        canvas.restore_state();
+    }
+    canvas.set_fill(Rgb{0, 0, 0});
+}
+
+void _render_kind(const CertificateOptions& options, const CertificateKind& kind,
+                  const DataTable& table, const std::vector<int>& rows, const QString& target) {
+    const FieldProfile& profile = field_profiles().at(kind.key);
+    PdfCanvas canvas;
+    if (options.include_test_page) {
+        _draw_test_page(canvas, kind, profile, options);
+    }
+
+    const int first_name_col = table.column_index(QStringLiteral("Vorname"));
+    const int last_name_col = table.column_index(QStringLiteral("Nachname"));
+    int points_col = table.column_index(QStringLiteral("Gesamtpunkte"));
+    if (points_col < 0) {
+        points_col = table.column_index(QStringLiteral("Punkte"));
+    }
+    static const Cell missing;
+
+    const int n = static_cast<int>(rows.size());
+    for (int i = 1; i <= n; ++i) {
+        if (i == 1 || i % 25 == 0) {
+            _p(QStringLiteral("%1 %2/%3…").arg(kind.label).arg(i).arg(n), options.progress);
+        }
+        const int row = rows[static_cast<size_t>(i - 1)];
+        canvas.new_page(profile.pagesize);
+        if (profile.rotate_content) {
+            enter_turned_content(canvas);
+        }
+        _draw_centered(canvas, QStringLiteral("X"), profile.competition_mark, kMarkWidthMm,
+                       profile.mark_font, Font::HelveticaBold, options);
+        _draw_centered(canvas, _format_points(points_col < 0 ? missing : table.at(row, points_col)),
+                       profile.points, kPointsWidthMm, profile.points_font, Font::HelveticaBold,
+                       options);
+        const QString name = text_at(table, row, first_name_col) + QLatin1Char(' ') +
+                             text_at(table, row, last_name_col);
+        _draw_centered(canvas, name, profile.name, kNameWidthMm, profile.name_font,
+                       Font::HelveticaBold, options);
+        if (profile.organizer) {
+            _draw_centered(canvas, options.organizer, *profile.organizer, kOrganizerWidthMm,
+                           profile.organizer_font, Font::Helvetica, options);
+        }
+        if (profile.rotate_content) {
+            canvas.restore_state();
+        }
+    }
+    canvas.save(target);
+}
+
+CertificateExportResult run_certificate_export(const CertificateOptions& options) {
+    const DataTable& table = options.summary_df;
+    if (table.empty()) {
+        throw core::DataError(QStringLiteral("Keine Urkundendaten vorhanden."));
+    }
+    const int kind_col = table.column_index(QStringLiteral("Urkunde"));
+    if (kind_col < 0) {
+        throw core::DataError(QStringLiteral("Die Auswertung enthält keine Spalte 'Urkunde'."));
+    }
+
+    QString base = options.out_pdf.trimmed();
+    if (base.isEmpty()) {
+        base = core::default_output_path(kDefaultFileName);
+    }
+    // Absolute, so that the paths reported back name the files wherever the caller looks.
+    base = QFileInfo(base).absoluteFilePath();
+    ensure_parent_folder(base);
+
+    const QStringList requested = _requested_kinds(options.certificate_kind);
+    std::map<QString, std::vector<int>> rows_of_kind;
+    for (int row = 0; row < table.row_count(); ++row) {
+        const QString key = _row_kind(table.at(row, kind_col));
+        if (!key.isEmpty()) {
+            rows_of_kind[key].push_back(row);
+        }
+    }
+
+    CertificateExportResult result;
+    result.filtered_only = options.filtered_only;
+    result.certificate_kind = options.certificate_kind;
+    for (const CertificateKind& kind : certificate_kinds()) {
+        if (!requested.contains(kind.key)) {
+            continue;
+        }
+        const auto found = rows_of_kind.find(kind.key);
+        if (found == rows_of_kind.end() || found->second.empty()) {
+            continue;
+        }
+        const QString target = _kind_target_path(base, kind.slug, requested.size() > 1);
+        _render_kind(options, kind, table, found->second, target);
+        result.created_pdfs.append(target);
+        result.count += static_cast<int>(found->second.size());
+    }
+    if (result.created_pdfs.isEmpty()) {
+        throw core::DataError(
+            QStringLiteral("Für die gewählte Auswahl wurden keine passenden Urkunden gefunden."));
+    }
+    result.out_pdf = result.created_pdfs.first();
+    return result;
+}
+
+} // namespace fxl::services

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "fxl_modern/core/data_table.h"
+#include "fxl_modern/services/pdf_canvas.h"
+#include "fxl_modern/services/progress.h"
+
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace fxl::services {
+
+// Print PDFs for pre-printed certificate forms: only the variable texts (the sport's cross, the
+// points, the name and on the A5 forms the organiser), one page per student, placed where the
+// forms expect them when printed at actual size.
+
+// What to print and where.
+struct CertificateOptions {
+    core::DataTable
+        summary_df;  // rows to print; needs Urkunde, uses Vorname, Nachname, Gesamtpunkte
+    QString out_pdf; // base path; empty: the default certificate file
+    QString certificate_kind = QStringLiteral("Alle");      // kinds to print, by substring
+    QString competition = QStringLiteral("Leichtathletik"); // marked by the cross only
+    QString organizer;                                      // printed on the A5 forms
+    double offset_x_mm = 0.0;                               // printer calibration
+    double offset_y_mm = 0.0;
+    bool include_test_page = false; // each PDF begins with a calibration page
+    bool filtered_only = true;      // handed back for the caller's message only
+    ProgressFn progress;
+};
+
+// What an export wrote.
+struct CertificateExportResult {
+    QString out_pdf;          // the first PDF written
+    QStringList created_pdfs; // every PDF written, in kind order
+    int count = 0;            // certificate pages over all PDFs, test pages not counted
+    bool filtered_only = true;
+    QString certificate_kind;
+};
+
+// One certificate kind: its key, its label in progress texts and on the test page, and the
+// slug that names its file when several kinds are printed.
+struct CertificateKind {
+    QString key;
+    QString label;
+    QString slug;
+};
+// "ehren", "sieger", "teilnahme", always in this order.
+const std::vector<CertificateKind>& certificate_kinds();
+
+// Where the fields of one form lie: positions in millimetres in the kind's content system,
+// font sizes are starting sizes in points.
+struct FieldProfile {
+    PdfCanvas::PageSize pagesize = PdfCanvas::PageSize::A5;
+    QString paper_label;
+    QPointF competition_mark;
+    QPointF points;
+    QPointF name;
+    std::optional<QPointF> organizer; // none: the form has no organiser line
+    double mark_font = 0;
+    double points_font = 0;
+    double name_font = 0;
+    double organizer_font = 0;
+    // The A4 form is filled in landscape: content x runs down the portrait sheet, content y
+    // from its left edge to the right.
+    bool rotate_content = false;
+};
+// Kind key -> its form.
+const std::map<QString, FieldProfile>& field_profiles();
+
+// Writes one PDF per requested kind that has rows. Throws core::DataError for an empty table,
+// a table without Urkunde and a selection without any matching row; file errors of creating
+// the folder or writing a PDF pass through unchanged (PDFs of earlier kinds stay on disk).
+CertificateExportResult run_certificate_export(const CertificateOptions& options);
+
+// The kind keys a request selects: "ehren", "sieger" or "teil" anywhere in it selects that
+// kind alone, anything else all three.
+QStringList _requested_kinds(const QString& certificate_kind);
+// The kind key of an Urkunde cell, or the empty text for a row that is never printed.
+QString _row_kind(const core::Cell& urkunde);
+// The file of one kind: the base path itself when it is the only kind requested, otherwise the
+// base name less a trailing "_alle_urkunden", then "_" and the slug, in the base's folder.
+QString _kind_target_path(const QString& base_path, const QString& slug, bool several_kinds);
+
+// Writes the rows (all of the kind) as one PDF at `target`.
+void _render_kind(const CertificateOptions& options, const CertificateKind& kind,
+                  const core::DataTable& table, const std::vector<int>& rows,
+                  const QString& target);
+
+// The size a text is drawn at: from `start_size` down in 0.5 pt steps until it fits
+// `max_width` (points), never below 7 pt; a text too wide even then overflows.
+double _fit_text(const PdfCanvas& canvas, const QString& text, PdfCanvas::Font font,
+                 double start_size, double max_width);
+// Draws the trimmed text centred on (x, y) + offsets (millimetres, content system), its
+// baseline at y, fitted to `max_width_mm`. An empty text draws nothing.
+void _draw_centered(PdfCanvas& canvas, const QString& text, const QPointF& position_mm,
+                    double max_width_mm, double start_size, PdfCanvas::Font font,
+                    const CertificateOptions& options);
+
+// The points as printed: a whole number without decimals (87), any other number rounded to
+// one decimal with a decimal comma (12,5), a text that is no number trimmed, missing empty.
+QString _format_points(const core::Cell& value);
+
+// A page of the kind's size that shows the field positions, offsets included, as crosses with
+// their field keys, for laying onto a form on plain paper.
+void _draw_test_page(PdfCanvas& canvas, const CertificateKind& kind, const FieldProfile& profile,
+                     const CertificateOptions& options);
+
+} // namespace fxl::services

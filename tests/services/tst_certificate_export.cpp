@@ -1,0 +1,698 @@
+#include "fxl_modern/core/default_paths.h"
+#include "fxl_modern/core/errors.h"
+#include "fxl_modern/services/certificate_export.h"
+#include "fxl_modern/services/save_file.h"
+#include "support/pdf_reader.h"
+#include "support/test_files.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <optional>
+
+using namespace fxl::services;
+using fxl::core::Cell;
+using fxl::core::DataTable;
+using fxl::test::PdfPageText;
+using fxl::test::read_pdf_text;
+using Font = PdfCanvas::Font;
+
+namespace {
+
+// Helvetica's ascent and descent in em: poppler's word boxes span exactly these around the
+// baseline, so the box gives the baseline and the font size back.
+constexpr double kAscent = 0.718;
+constexpr double kDescent = 0.207;
+constexpr double kTolerance = 0.1; // points
+
+Cell text(const QString& s) {
+    return Cell(s);
+}
+
+// One row per entry: Vorname is the entry's id, Nachname "Test", Urkunde the entry.
+DataTable table_of_kinds(const QStringList& urkunden) {
+    DataTable t;
+    std::vector<Cell> first, last, kind, points;
+    for (int i = 0; i < urkunden.size(); ++i) {
+        first.push_back(text(QStringLiteral("R%1").arg(i + 1)));
+        last.push_back(text(QStringLiteral("Test")));
+        kind.push_back(text(urkunden[i]));
+        points.push_back(Cell(static_cast<double>(10 + i)));
+    }
+    t.add_column("Vorname", first);
+    t.add_column("Nachname", last);
+    t.add_column("Gesamtpunkte", points, true);
+    t.add_column("Urkunde", kind);
+    return t;
+}
+
+DataTable one_student(const QString& urkunde, const QString& first = "Anna",
+                      const QString& last = "Meyer", const Cell& points = Cell(87.0)) {
+    DataTable t;
+    t.add_column("Wertungsgruppe", {text("5a")});
+    t.add_column("Vorname", {text(first)});
+    t.add_column("Nachname", {text(last)});
+    t.add_column("Gesamtpunkte", {points}, true);
+    t.add_column("Urkunde", {text(urkunde)});
+    return t;
+}
+
+// A text as placed on the page, in the content system of its kind (points): `x` the centre
+// (or the start) along the text line, `y` the baseline.
+struct Placed {
+    double x = 0;
+    double y = 0;
+    double size = 0;
+    QRectF box;      // page box (from the top), all words together
+    QRectF first;    // page box of the first word
+    double left = 0; // start of the text along its line
+};
+
+// Finds the words of `wanted` (one after the other) and measures them. `turned`: the text runs
+// down the A4 sheet, content x = distance from the top edge, content y = from the left edge.
+std::optional<Placed> find_text(const PdfPageText& page, const QString& wanted, bool turned) {
+    const QStringList parts = wanted.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (size_t i = 0; i + parts.size() <= page.words.size(); ++i) {
+        bool all = true;
+        QRectF box;
+        for (qsizetype k = 0; k < parts.size(); ++k) {
+            const auto& w = page.words[i + static_cast<size_t>(k)];
+            all = all && w.text == parts[k];
+            box = k == 0 ? w.box : box.united(w.box);
+        }
+        if (!all) {
+            continue;
+        }
+        Placed p;
+        p.box = box;
+        p.first = page.words[i].box;
+        if (turned) {
+            p.size = box.width() / (kAscent + kDescent);
+            p.x = box.center().y();
+            p.left = box.top();
+            p.y = box.left() + kDescent * p.size;
+        } else {
+            p.size = box.height() / (kAscent + kDescent);
+            p.x = box.center().x();
+            p.left = box.left();
+            p.y = page.size.height() - (box.bottom() - kDescent * p.size);
+        }
+        return p;
+    }
+    return std::nullopt;
+}
+
+// Page sizes come back in single precision.
+bool same_size(const QSizeF& a, const QSizeF& b) {
+    return qAbs(a.width() - b.width()) < 0.01 && qAbs(a.height() - b.height()) < 0.01;
+}
+
+QStringList words_of(const PdfPageText& page) {
+    QStringList out;
+    for (const auto& w : page.words) {
+        out << w.text;
+    }
+    return out;
+}
+
+// Any dark pixel within 2 px of a content point (points) on a rendered page.
+bool ink_near(const QImage& img, double dpi, double page_height, QPointF content, bool turned) {
+    const QPointF page_from_top = turned ? QPointF(content.y(), content.x())
+                                         : QPointF(content.x(), page_height - content.y());
+    const int cx = qRound(page_from_top.x() * dpi / 72.0);
+    const int cy = qRound(page_from_top.y() * dpi / 72.0);
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            const int x = cx + dx;
+            const int y = cy + dy;
+            if (img.valid(x, y) && qGray(img.pixel(x, y)) < 235) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QString error_message(const std::function<void()>& run, QString* kind = nullptr) {
+    try {
+        run();
+    } catch (const fxl::core::FxlError& e) {
+        if (kind != nullptr) {
+            *kind = QString::fromLatin1(e.kind());
+        }
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Cell)
+Q_DECLARE_METATYPE(DataTable)
+
+class TestCertificateExport : public QObject {
+    Q_OBJECT
+
+    CertificateOptions options_for(const DataTable& table, const QString& out,
+                                   const QString& kind = "Alle") {
+        CertificateOptions o;
+        o.summary_df = table;
+        o.out_pdf = out;
+        o.certificate_kind = kind;
+        return o;
+    }
+
+private Q_SLOTS:
+    void a5_fields_centred_on_positions_plus_offsets_data() {
+        QTest::addColumn<QString>("urkunde");
+        QTest::addColumn<double>("dx");
+        QTest::addColumn<double>("dy");
+        QTest::newRow("sieger") << "Siegerurkunde" << 0.0 << 0.0;
+        QTest::newRow("teilnahme") << "Teilnahmeurkunde" << 0.0 << 0.0;
+        QTest::newRow("sieger +2 / -1.5 mm") << "Siegerurkunde" << 2.0 << -1.5;
+        QTest::newRow("teilnahme -30 / +30 mm") << "Teilnahmeurkunde" << -30.0 << 30.0;
+    }
+    void a5_fields_centred_on_positions_plus_offsets() {
+        QFETCH(QString, urkunde);
+        QFETCH(double, dx);
+        QFETCH(double, dy);
+        QTemporaryDir dir;
+        CertificateOptions o = options_for(one_student(urkunde), dir.filePath("a5.pdf"));
+        o.organizer = "  Talvoren-Grundschule Nord  ";
+        o.offset_x_mm = dx;
+        o.offset_y_mm = dy;
+        const CertificateExportResult r = run_certificate_export(o);
+        const auto pages = read_pdf_text(r.out_pdf);
+        QCOMPARE(pages.size(), size_t(1));
+        QVERIFY(same_size(pages[0].size, QSizeF(mm(148), mm(210))));
+
+        struct Field {
+            QString text;
+            QPointF at;
+            double size;
+            Font font;
+        };
+        const std::vector<Field> fields{
+            {"X", {70, 134}, 16, Font::HelveticaBold},
+            {"87", {78, 102}, 14, Font::HelveticaBold},
+            {"Anna Meyer", {79, 83}, 13, Font::HelveticaBold},
+            {"Talvoren-Grundschule Nord", {86.38, 26}, 12, Font::Helvetica},
+        };
+        PdfCanvas metrics;
+        for (const Field& f : fields) {
+            const auto p = find_text(pages[0], f.text, false);
+            QVERIFY2(p, qPrintable(f.text));
+            QVERIFY2(qAbs(p->x - mm(f.at.x() + dx)) < kTolerance, qPrintable(f.text));
+            QVERIFY2(qAbs(p->y - mm(f.at.y() + dy)) < kTolerance, qPrintable(f.text));
+            QVERIFY2(qAbs(p->size - f.size) < 0.05, qPrintable(f.text));
+            // the width of the first word tells the font
+            const QString first = f.text.section(' ', 0, 0);
+            QVERIFY2(qAbs(p->first.width() - metrics.text_width(first, f.font, f.size)) < 0.05,
+                     qPrintable(f.text));
+        }
+        QCOMPARE(pages[0].words.size(), size_t(6));
+    }
+
+    void a4_text_runs_down_the_sheet_data() {
+        QTest::addColumn<double>("dx");
+        QTest::addColumn<double>("dy");
+        QTest::newRow("no offset") << 0.0 << 0.0;
+        QTest::newRow("+2 / -1.5 mm") << 2.0 << -1.5;
+    }
+    void a4_text_runs_down_the_sheet() {
+        QFETCH(double, dx);
+        QFETCH(double, dy);
+        QTemporaryDir dir;
+        CertificateOptions o = options_for(one_student("Ehrenurkunde"), dir.filePath("a4.pdf"));
+        o.organizer = "Nie auf dem A4-Vordruck";
+        o.offset_x_mm = dx;
+        o.offset_y_mm = dy;
+        const auto pages = read_pdf_text(run_certificate_export(o).out_pdf);
+        QCOMPARE(pages.size(), size_t(1));
+        QVERIFY(same_size(pages[0].size, QSizeF(mm(210), mm(297))));
+
+        struct Field {
+            QString text;
+            QPointF at;
+            double size;
+        };
+        const std::vector<Field> fields{
+            {"X", {212, 136}, 14},
+            {"87", {228, 101}, 14},
+            {"Anna Meyer", {232, 82}, 15},
+        };
+        for (const Field& f : fields) {
+            const auto p = find_text(pages[0], f.text, true);
+            QVERIFY2(p, qPrintable(f.text));
+            // page y from the top = content x; page x = content y
+            QVERIFY2(qAbs(p->box.center().y() - mm(f.at.x() + dx)) < kTolerance,
+                     qPrintable(f.text));
+            QVERIFY2(qAbs(p->y - mm(f.at.y() + dy)) < kTolerance, qPrintable(f.text));
+            QVERIFY2(qAbs(p->size - f.size) < 0.05, qPrintable(f.text));
+            // turned text: taller than wide
+            QVERIFY2(p->first.height() > p->first.width() || f.text.size() == 1,
+                     qPrintable(f.text));
+        }
+        const auto anna = find_text(pages[0], "Anna", true);
+        const auto meyer = find_text(pages[0], "Meyer", true);
+        QVERIFY(anna->box.bottom() < meyer->box.top()); // reads from the top down
+        QCOMPARE(words_of(pages[0]), QStringList({"X", "87", "Anna", "Meyer"}));
+    }
+
+    void a4_x_offset_moves_text_down_the_sheet() {
+        QTemporaryDir dir;
+        CertificateOptions o = options_for(one_student("Ehrenurkunde"), dir.filePath("0.pdf"));
+        const auto before =
+            find_text(read_pdf_text(run_certificate_export(o).out_pdf)[0], "Anna Meyer", true);
+        o.out_pdf = dir.filePath("1.pdf");
+        o.offset_x_mm = 5;
+        const auto after =
+            find_text(read_pdf_text(run_certificate_export(o).out_pdf)[0], "Anna Meyer", true);
+        QVERIFY(before && after);
+        QVERIFY(qAbs(after->box.top() - before->box.top() - mm(5)) < kTolerance);
+        QVERIFY(qAbs(after->box.left() - before->box.left()) < kTolerance);
+    }
+
+    void long_texts_shrink_to_fit_never_below_7_pt_data() {
+        QTest::addColumn<QString>("urkunde");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("organizer");
+        QTest::addColumn<double>("start");
+        const QString medium = "Maximiliane-Alexandra Schmidt-Wolkenstein";
+        const QString huge = "Maximiliane Alexandra Theodora Friederike Konstanze von "
+                             "Schmidt-Wolkenstein-Hohenberg";
+        QTest::newRow("A5 name") << "Siegerurkunde" << medium << "" << 13.0;
+        QTest::newRow("A5 name at the floor") << "Teilnahmeurkunde" << huge << "" << 13.0;
+        QTest::newRow("A4 name") << "Ehrenurkunde" << medium << "" << 15.0;
+        QTest::newRow("A4 name at the floor") << "Ehrenurkunde" << huge << "" << 15.0;
+        QTest::newRow("A5 organizer") << "Siegerurkunde"
+                                      << ""
+                                      << "Städtisches Gymnasium am Talvorener Stadtpark" << 12.0;
+        QTest::newRow("A5 organizer at the floor") << "Siegerurkunde"
+                                                   << "" << huge << 12.0;
+    }
+    void long_texts_shrink_to_fit_never_below_7_pt() {
+        QFETCH(QString, urkunde);
+        QFETCH(QString, name);
+        QFETCH(QString, organizer);
+        QFETCH(double, start);
+        const bool turned = urkunde == "Ehrenurkunde";
+        const QString first = name.section(' ', 0, 0);
+        const QString last = name.section(' ', 1);
+        QTemporaryDir dir;
+        CertificateOptions o =
+            options_for(one_student(urkunde, first, last), dir.filePath("long.pdf"));
+        o.organizer = organizer;
+        const auto pages = read_pdf_text(run_certificate_export(o).out_pdf);
+        const QString wanted = name.isEmpty() ? organizer : name;
+        const Font font = name.isEmpty() ? Font::Helvetica : Font::HelveticaBold;
+        const auto p = find_text(pages[0], wanted, turned);
+        QVERIFY(p); // drawn whole, never cut
+
+        const double size = p->size;
+        const double max_width = mm(86);
+        PdfCanvas metrics;
+        QVERIFY2(size < start, qPrintable(QString::number(size)));
+        QVERIFY(size >= 7.0 - 0.01);
+        QVERIFY(qAbs(size * 2 - qRound(size * 2)) < 0.02); // 0.5 pt steps
+        const double snapped = qRound(size * 2) / 2.0;
+        if (snapped > 7.0) {
+            // the largest size in the steps that fits
+            QVERIFY(metrics.text_width(wanted, font, snapped) <= max_width);
+            QVERIFY(metrics.text_width(wanted, font, snapped + 0.5) > max_width);
+        } else {
+            // still too wide at the floor: overflows its width, centred as before
+            QVERIFY(metrics.text_width(wanted, font, 7.0) > max_width);
+        }
+        const double length = turned ? p->box.height() : p->box.width();
+        QVERIFY(qAbs(length - metrics.text_width(wanted, font, snapped)) < 0.1);
+    }
+
+    void format_points_data() {
+        QTest::addColumn<Cell>("value");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("whole real") << Cell(87.0) << "87";
+        QTest::newRow("half") << Cell(12.5) << "12,5";
+        QTest::newRow("rounded to one decimal") << Cell(12.34) << "12,3";
+        QTest::newRow("zero") << Cell(0.0) << "0";
+        QTest::newRow("negative") << Cell(-3.0) << "-3";
+        QTest::newRow("text whole") << text(" 87.0 ") << "87";
+        QTest::newRow("text with point") << text("12.5") << "12,5";
+        QTest::newRow("text digits") << text("41") << "41";
+        QTest::newRow("decimal comma stays text") << text("12,5") << "12,5";
+        QTest::newRow("other text trimmed") << text("  n. a. ") << "n. a.";
+        QTest::newRow("empty text") << text("") << "";
+        QTest::newRow("missing") << Cell() << "";
+    }
+    void format_points() {
+        QFETCH(Cell, value);
+        QFETCH(QString, printed);
+        QCOMPARE(_format_points(value), printed);
+    }
+
+    void points_column_on_the_page_data() {
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QList<Cell>>("values");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("Gesamtpunkte")
+            << QStringList{"Gesamtpunkte"} << QList<Cell>{Cell(87.0)} << "87";
+        QTest::newRow("missing Gesamtpunkte draws nothing")
+            << QStringList{"Gesamtpunkte"} << QList<Cell>{Cell()} << "";
+        QTest::newRow("Punkte without Gesamtpunkte")
+            << QStringList{"Punkte"} << QList<Cell>{Cell(12.5)} << "12,5";
+        QTest::newRow("Gesamtpunkte before Punkte")
+            << QStringList{"Punkte", "Gesamtpunkte"} << QList<Cell>{Cell(3.0), text("41")} << "41";
+        QTest::newRow("neither") << QStringList{} << QList<Cell>{} << "";
+    }
+    void points_column_on_the_page() {
+        QFETCH(QStringList, columns);
+        QFETCH(QList<Cell>, values);
+        QFETCH(QString, printed);
+        DataTable t;
+        t.add_column("Vorname", {text("Anna")});
+        t.add_column("Nachname", {text("Meyer")});
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            t.add_column(columns[i], {values[i]});
+        }
+        t.add_column("Urkunde", {text("Siegerurkunde")});
+        QTemporaryDir dir;
+        const auto pages =
+            read_pdf_text(run_certificate_export(options_for(t, dir.filePath("p.pdf"))).out_pdf);
+        // the other fields are drawn either way; the empty organiser draws nothing
+        QStringList expected{"X"};
+        if (!printed.isEmpty()) {
+            expected << printed;
+        }
+        expected << "Anna"
+                 << "Meyer";
+        QCOMPARE(words_of(pages[0]), expected);
+        if (!printed.isEmpty()) {
+            const auto p = find_text(pages[0], printed, false);
+            QVERIFY(qAbs(p->x - mm(78)) < kTolerance && qAbs(p->y - mm(102)) < kTolerance);
+        }
+    }
+
+    void missing_name_columns_count_as_empty() {
+        DataTable t;
+        t.add_column("Nachname", {text("  Meyer ")});
+        t.add_column("Urkunde", {text("Teilnahmeurkunde")});
+        QTemporaryDir dir;
+        const auto pages =
+            read_pdf_text(run_certificate_export(options_for(t, dir.filePath("n.pdf"))).out_pdf);
+        const auto p = find_text(pages[0], "Meyer", false);
+        QVERIFY(p);
+        QVERIFY(qAbs(p->x - mm(79)) < kTolerance); // trimmed before centring
+    }
+
+    void kinds_and_file_names_data() {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QStringList>("urkunden");
+        // per written file: "name|paper|ids of its pages in order"
+        QTest::addColumn<QStringList>("expected");
+        const QStringList mixed{"Ehrenurkunde", "Siegerurkunde", "Teilnahmeurkunde",
+                                "Siegerurkunde"};
+        QTest::newRow("all kinds, page default name")
+            << "Alle"
+            << "fxl_urkundendruck_alle_urkunden.pdf" << mixed
+            << QStringList{"fxl_urkundendruck_ehrenurkunde.pdf|A4|R1",
+                           "fxl_urkundendruck_siegerurkunde.pdf|A5|R2 R4",
+                           "fxl_urkundendruck_teilnahmeurkunde.pdf|A5|R3"};
+        QTest::newRow("empty request, plain base name")
+            << ""
+            << "Druck.pdf" << mixed
+            << QStringList{"Druck_ehrenurkunde.pdf|A4|R1", "Druck_siegerurkunde.pdf|A5|R2 R4",
+                           "Druck_teilnahmeurkunde.pdf|A5|R3"};
+        QTest::newRow("Alle Urkunden, dotted base name")
+            << "Alle Urkunden"
+            << "Druck.v2.pdf" << mixed
+            << QStringList{"Druck.v2_ehrenurkunde.pdf|A4|R1", "Druck.v2_siegerurkunde.pdf|A5|R2 R4",
+                           "Druck.v2_teilnahmeurkunde.pdf|A5|R3"};
+        QTest::newRow("no known word means all") << "Sonstiges"
+                                                 << "Druck.pdf" << QStringList{"Ehrenurkunde"}
+                                                 << QStringList{"Druck_ehrenurkunde.pdf|A4|R1"};
+        QTest::newRow("one kind keeps the base path unchanged")
+            << "Ehrenurkunde"
+            << "fxl_urkundendruck_alle_urkunden.pdf" << mixed
+            << QStringList{"fxl_urkundendruck_alle_urkunden.pdf|A4|R1"};
+        QTest::newRow("ehren") << "ehren"
+                               << "Druck.pdf" << mixed << QStringList{"Druck.pdf|A4|R1"};
+        QTest::newRow("Siegerurkunde") << "Siegerurkunde"
+                                       << "Druck.pdf" << mixed << QStringList{"Druck.pdf|A5|R2 R4"};
+        QTest::newRow("teil, upper case and blanks")
+            << "  TEILNAHME "
+            << "Druck.pdf" << mixed << QStringList{"Druck.pdf|A5|R3"};
+        QTest::newRow("all kinds, only Sieger rows")
+            << "Alle"
+            << "fxl_urkundendruck_alle_urkunden.pdf"
+            << QStringList{"Siegerurkunde", "Siegerurkunde"}
+            << QStringList{"fxl_urkundendruck_siegerurkunde.pdf|A5|R1 R2"};
+        QTest::newRow("row kinds by substring; others never printed")
+            << "Alle"
+            << "Druck.pdf" << QStringList{"EHRENURKUNDE ", "",      "Sonderpreis", " siegerurkunde",
+                                          "Teilnahme",     "Ehren", "Urkunde"}
+            << QStringList{"Druck_ehrenurkunde.pdf|A4|R1 R6", "Druck_siegerurkunde.pdf|A5|R4",
+                           "Druck_teilnahmeurkunde.pdf|A5|R5"};
+    }
+    void kinds_and_file_names() {
+        QFETCH(QString, request);
+        QFETCH(QString, base);
+        QFETCH(QStringList, urkunden);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        CertificateOptions o = options_for(table_of_kinds(urkunden), dir.filePath(base), request);
+        o.filtered_only = false;
+        const CertificateExportResult r = run_certificate_export(o);
+
+        QStringList files;
+        int pages_total = 0;
+        for (const QString& entry : expected) {
+            const QStringList parts = entry.split('|');
+            const QString path = dir.filePath(parts[0]);
+            files << path;
+            const QStringList ids = parts[2].split(' ');
+            const auto pages = read_pdf_text(path);
+            QCOMPARE(pages.size(), size_t(ids.size()));
+            const QSizeF paper =
+                parts[1] == "A4" ? QSizeF(mm(210), mm(297)) : QSizeF(mm(148), mm(210));
+            for (qsizetype i = 0; i < ids.size(); ++i) {
+                QVERIFY(same_size(pages[static_cast<size_t>(i)].size, paper));
+                QVERIFY2(words_of(pages[static_cast<size_t>(i)]).contains(ids[i]),
+                         qPrintable(entry));
+            }
+            pages_total += static_cast<int>(ids.size());
+        }
+        QCOMPARE(r.created_pdfs, files);
+        QCOMPARE(r.out_pdf, files.first());
+        QCOMPARE(r.count, pages_total);
+        QCOMPARE(r.filtered_only, false);
+        QCOMPARE(r.certificate_kind, request);
+        // nothing else was written
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), files.size());
+    }
+
+    void test_page_begins_every_pdf_and_is_not_counted_data() {
+        QTest::addColumn<double>("dx");
+        QTest::addColumn<double>("dy");
+        QTest::newRow("no offset") << 0.0 << 0.0;
+        QTest::newRow("+2 / -1.5 mm") << 2.0 << -1.5;
+    }
+    void test_page_begins_every_pdf_and_is_not_counted() {
+        QFETCH(double, dx);
+        QFETCH(double, dy);
+        QTemporaryDir dir;
+        CertificateOptions o = options_for(
+            table_of_kinds({"Siegerurkunde", "Ehrenurkunde", "Teilnahmeurkunde", "Siegerurkunde"}),
+            dir.filePath("Druck.pdf"));
+        o.include_test_page = true;
+        o.offset_x_mm = dx;
+        o.offset_y_mm = dy;
+        o.organizer = "Schule";
+        const CertificateExportResult r = run_certificate_export(o);
+        QCOMPARE(r.count, 4);
+        QCOMPARE(r.created_pdfs.size(), 3);
+
+        struct Expected {
+            QString label;
+            QString paper;
+            bool turned;
+            int certificates;
+            std::vector<std::pair<QString, QPointF>> keys;
+        };
+        const std::vector<Expected> files{
+            {"Ehrenurkunden",
+             "A4 hochkant, Inhalt gedreht",
+             true,
+             1,
+             {{"competition_mark", {212, 136}}, {"points", {228, 101}}, {"name", {232, 82}}}},
+            {"Siegerurkunden",
+             "A5 hochkant",
+             false,
+             2,
+             {{"competition_mark", {70, 134}},
+              {"points", {78, 102}},
+              {"name", {79, 83}},
+              {"organizer", {86.38, 26}}}},
+            {"Teilnahmeurkunden",
+             "A5 hochkant",
+             false,
+             1,
+             {{"competition_mark", {70, 134}},
+              {"points", {78, 102}},
+              {"name", {79, 83}},
+              {"organizer", {86.38, 26}}}},
+        };
+        for (size_t f = 0; f < files.size(); ++f) {
+            const Expected& e = files[f];
+            const QString path = r.created_pdfs[static_cast<qsizetype>(f)];
+            const auto pages = read_pdf_text(path);
+            QCOMPARE(pages.size(), size_t(e.certificates + 1));
+            const PdfPageText& test = pages[0];
+            const QStringList lines = test.lines();
+            QCOMPARE(lines.value(0), QString("Kalibrier-Testseite: %1 (%2)").arg(e.label, e.paper));
+            QCOMPARE(lines.value(1), QString("Auf Normalpapier drucken, auf den Vordruck legen "
+                                             "und X/Y-Verschiebung im Tool anpassen."));
+            // the heading stays in the page's own system, offsets do not move it
+            const auto title = find_text(test, "Kalibrier-Testseite:", false);
+            QVERIFY(qAbs(title->left - mm(12)) < kTolerance);
+            QVERIFY(qAbs(title->y - (test.size.height() - mm(15))) < kTolerance);
+            QVERIFY(qAbs(title->size - 12) < 0.05);
+
+            const QImage img = fxl::test::render_pdf_page(path, 0, 200);
+            QVERIFY(!img.isNull());
+            QStringList keys_seen;
+            for (const auto& [key, at] : e.keys) {
+                keys_seen << key;
+                const auto p = find_text(test, key, e.turned);
+                QVERIFY2(p, qPrintable(key));
+                // the key starts 3 mm along and 2 mm above the cross, offsets included
+                QVERIFY2(qAbs(p->left - mm(at.x() + dx + 3)) < kTolerance, qPrintable(key));
+                QVERIFY2(qAbs(p->y - mm(at.y() + dy + 2)) < kTolerance, qPrintable(key));
+                QVERIFY2(qAbs(p->size - 7) < 0.05, qPrintable(key));
+                // the cross: 12 mm wide, 6 mm high, centred on the field point
+                const QPointF c(mm(at.x() + dx), mm(at.y() + dy));
+                const double h = test.size.height();
+                for (const QPointF& d :
+                     {QPointF(-5, 0), QPointF(5, 0), QPointF(0, -2.5), QPointF(0, 2.5)}) {
+                    QVERIFY2(ink_near(img, 200, h, c + d * mm(1), e.turned), qPrintable(key));
+                }
+                for (const QPointF& d : {QPointF(-7.5, 0), QPointF(7.5, 0), QPointF(0, -4.5)}) {
+                    QVERIFY2(!ink_near(img, 200, h, c + d * mm(1), e.turned), qPrintable(key));
+                }
+            }
+            // only the keys of the fields the form has
+            QStringList keys_drawn;
+            for (const QString& w : words_of(test)) {
+                if (QStringList{"competition_mark", "points", "name", "organizer"}.contains(w)) {
+                    keys_drawn << w;
+                }
+            }
+            QCOMPARE(keys_drawn, keys_seen);
+            // the certificates follow the test page
+            QVERIFY(words_of(pages[1]).contains("X"));
+        }
+    }
+
+    void progress_at_the_first_and_every_25th_row() {
+        QStringList urkunden(51, "Siegerurkunde");
+        urkunden << "Ehrenurkunde"
+                 << "Ehrenurkunde";
+        QTemporaryDir dir;
+        CertificateOptions o = options_for(table_of_kinds(urkunden), dir.filePath("Druck.pdf"));
+        QStringList seen;
+        o.progress = [&seen](const QString& text) { seen << text; };
+        QCOMPARE(run_certificate_export(o).count, 53);
+        QCOMPARE(seen, QStringList({"Ehrenurkunden 1/2…", "Siegerurkunden 1/51…",
+                                    "Siegerurkunden 25/51…", "Siegerurkunden 50/51…"}));
+
+        o.progress = [](const QString&) { throw std::runtime_error("kaputt"); };
+        QCOMPARE(run_certificate_export(o).count, 53);
+    }
+
+    void default_base_path_when_none_is_given() {
+        CertificateOptions o = options_for(one_student("Siegerurkunde"), "   ", "Siegerurkunde");
+        const CertificateExportResult r = run_certificate_export(o);
+        QCOMPARE(r.out_pdf, fxl::core::default_output_path("fxl_urkunden_druck.pdf"));
+        QVERIFY(QFileInfo::exists(r.out_pdf));
+        QFile::remove(r.out_pdf);
+    }
+
+    void creates_missing_folders() {
+        QTemporaryDir dir;
+        const QString out = dir.filePath("neu/tiefer/Druck.pdf");
+        QCOMPARE(
+            run_certificate_export(options_for(one_student("Ehrenurkunde"), out, "ehren")).out_pdf,
+            out);
+        QVERIFY(QFileInfo::exists(out));
+    }
+
+    void data_errors_data() {
+        QTest::addColumn<DataTable>("table");
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("message");
+        DataTable header_only;
+        header_only.add_column("Urkunde");
+        DataTable no_kind;
+        no_kind.add_column("Vorname", {text("Anna")});
+        no_kind.add_column("Gesamtpunkte", {Cell(3.0)});
+        const QString none = "Für die gewählte Auswahl wurden keine passenden Urkunden gefunden.";
+        QTest::newRow("no table") << DataTable() << "Alle"
+                                  << "Keine Urkundendaten vorhanden.";
+        QTest::newRow("no rows") << header_only << "Alle"
+                                 << "Keine Urkundendaten vorhanden.";
+        QTest::newRow("no Urkunde") << no_kind << "Alle"
+                                    << "Die Auswertung enthält keine Spalte 'Urkunde'.";
+        QTest::newRow("no row has a kind") << table_of_kinds({"", "Sonderpreis"}) << "Alle" << none;
+        QTest::newRow("requested kind absent")
+            << table_of_kinds({"Siegerurkunde", "Teilnahmeurkunde"}) << "Ehrenurkunde" << none;
+    }
+    void data_errors() {
+        QFETCH(DataTable, table);
+        QFETCH(QString, request);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QString kind;
+        QCOMPARE(
+            error_message(
+                [&] { run_certificate_export(options_for(table, dir.filePath("x.pdf"), request)); },
+                &kind),
+            message);
+        QCOMPARE(kind, QString("DataError"));
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
+
+    void uncreatable_folder_passes_the_file_error() {
+        QTemporaryDir dir;
+        const QString file = fxl::test::write_file(dir.path(), "datei", "x");
+        bool file_error = false;
+        try {
+            run_certificate_export(options_for(one_student("Siegerurkunde"), file + "/a/b.pdf"));
+        } catch (const fxl::core::FileError&) {
+            file_error = true;
+        }
+        QVERIFY(file_error);
+    }
+
+    void failed_write_keeps_earlier_kinds_and_the_previous_file() {
+        QTemporaryDir dir;
+        const QString sieger = dir.filePath("Druck_siegerurkunde.pdf");
+        fxl::test::write_file(dir.path(), "Druck_siegerurkunde.pdf", "previous");
+        set_write_denial_hook([](const QString& path) { return path.contains("sieger"); });
+        QString kind;
+        error_message(
+            [&] {
+                run_certificate_export(options_for(
+                    table_of_kinds({"Ehrenurkunde", "Siegerurkunde"}), dir.filePath("Druck.pdf")));
+            },
+            &kind);
+        set_write_denial_hook({});
+        QCOMPARE(kind, QString("PermissionError"));
+        QCOMPARE(fxl::test::pdf_page_count(dir.filePath("Druck_ehrenurkunde.pdf")), 1);
+        QCOMPARE(fxl::test::read_file(sieger), QByteArray("previous"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCertificateExport)
+#include "tst_certificate_export.moc"
