@@ -1,0 +1,64 @@
+#include "fxl_modern/services/certificate_source.h"
+
+#include "fxl_modern/core/canonical_columns.h"
+#include "fxl_modern/core/csv_reader.h"
+#include "fxl_modern/core/errors.h"
+#include "fxl_modern/core/xlsx_reader.h"
+
+#include <QFileInfo>
+
+namespace fxl::services {
+
+using core::Cell;
+using core::DataTable;
+
+namespace {
+
+DataTable canonical_without_missing(DataTable table) {
+    table = core::normalize_columns(std::move(table));
+    for (int c = 0; c < table.column_count(); ++c) {
+        for (Cell& cell : table.column(c).cells) {
+            if (core::is_missing(cell)) {
+                cell = QString();
+            }
+        }
+    }
+    return table;
+}
+
+} // namespace
+
+DataTable _read_certificate_source(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    DataTable table = suffix == QLatin1String("xls") || suffix == QLatin1String("xlsm") ||
+                              suffix == QLatin1String("xlsx")
+                          ? core::read_result_workbook(path)
+                          : core::read_csv_smart(path);
+    if (table.row_count() == 0) {
+        return {};
+    }
+    return canonical_without_missing(std::move(table));
+}
+
+DataTable prepare_certificate_source(const DataTable& table) {
+    if (table.empty()) {
+        throw core::DataError(QStringLiteral("Die Auswertung enthält keine Urkundendaten."));
+    }
+    DataTable source = canonical_without_missing(table);
+    QStringList absent;
+    for (const QString& name : {QStringLiteral("Klasse"), QStringLiteral("Urkunde"),
+                                QStringLiteral("Vorname"), QStringLiteral("Nachname"),
+                                QStringLiteral("Geschlecht"), QStringLiteral("Gesamtpunkte")}) {
+        if (!source.has_column(name)) {
+            absent << name;
+        }
+    }
+    if (!absent.isEmpty()) {
+        throw core::MissingColumnError(
+            QStringLiteral("Die Auswertung enthält nicht die erwarteten Felder: %1")
+                .arg(absent.join(QStringLiteral(", "))));
+    }
+    return source;
+}
+
+} // namespace fxl::services
