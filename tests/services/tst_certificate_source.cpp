@@ -1,9 +1,10 @@
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/services/certificate_export.h"
 #include "fxl_modern/services/certificate_source.h"
+#include "fxl_modern/services/evaluation_export.h"
+#include "fxl_modern/services/xlsx_writer.h"
 #include "support/pdf_reader.h"
 #include "support/test_files.h"
-#include "support/zip_writer.h"
 
 #include <QSet>
 #include <QTemporaryDir>
@@ -23,62 +24,26 @@ Cell t(const QString& s) {
     return Cell(s);
 }
 
-QString xml_escaped(const QString& s) {
-    return s.toHtmlEscaped();
-}
-
-// A small workbook as spreadsheet programs write it: texts inline, numbers as numbers, missing
-// cells left out.
+// A workbook through the program's own workbook writer; the first row of a sheet holds the
+// column names.
 void write_workbook(const QString& path, const std::vector<Sheet>& sheets) {
-    QByteArray workbook = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                          "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/"
-                          "2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/"
-                          "officeDocument/2006/relationships\"><sheets>";
-    QByteArray rels = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
-                      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-    std::vector<std::pair<QString, QByteArray>> entries{
-        {"_rels/.rels",
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
-         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
-         "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-         "relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"}};
-    for (size_t s = 0; s < sheets.size(); ++s) {
-        const QString n = QString::number(s + 1);
-        workbook += QStringLiteral("<sheet name=\"%1\" sheetId=\"%2\" r:id=\"rId%2\"/>")
-                        .arg(xml_escaped(sheets[s].first), n)
-                        .toUtf8();
-        rels += QStringLiteral("<Relationship Id=\"rId%1\" "
-                               "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                               "relationships/worksheet\" Target=\"worksheets/sheet%1.xml\"/>")
-                    .arg(n)
-                    .toUtf8();
-        QByteArray sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet "
-                           "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-                           "<sheetData>";
-        for (const Row& row : sheets[s].second) {
-            sheet += "<row>";
-            for (const Cell& c : row) {
-                if (fxl::core::is_number(c)) {
-                    sheet += "<c><v>" + QByteArray::number(fxl::core::number_of(c)) + "</v></c>";
-                } else if (fxl::core::is_text(c)) {
-                    sheet += "<c t=\"inlineStr\"><is><t>" +
-                             xml_escaped(fxl::core::text_of(c)).toUtf8() + "</t></is></c>";
-                } else {
-                    sheet += "<c/>";
-                }
+    std::vector<DataTable> tables;
+    for (const auto& [name, rows] : sheets) {
+        DataTable table;
+        for (size_t c = 0; !rows.empty() && c < rows[0].size(); ++c) {
+            std::vector<Cell> cells;
+            for (size_t r = 1; r < rows.size(); ++r) {
+                cells.push_back(rows[r][c]);
             }
-            sheet += "</row>";
+            table.add_column(fxl::core::text_of(rows[0][c]), cells);
         }
-        sheet += "</sheetData></worksheet>";
-        entries.emplace_back("xl/worksheets/sheet" + n + ".xml", sheet);
+        tables.push_back(std::move(table));
     }
-    workbook += "</sheets></workbook>";
-    rels += "</Relationships>";
-    entries.emplace_back("xl/workbook.xml", workbook);
-    entries.emplace_back("xl/_rels/workbook.xml.rels", rels);
-    if (!fxl::test::write_zip(path, entries)) {
-        qFatal("cannot write the workbook fixture");
+    std::vector<XlsxSheet> out;
+    for (size_t s = 0; s < sheets.size(); ++s) {
+        out.push_back(XlsxSheet{sheets[s].first, &tables[s], std::nullopt});
     }
+    write_xlsx(path, out);
 }
 
 const Row kHeader{t("Wertungsgruppe"), t("Klasse"),        t("Geschlecht"), t("Nachname"),
@@ -111,6 +76,49 @@ QString error_of(const std::function<void()>& run, QString* kind = nullptr) {
 QString text_at(const DataTable& table, int row, const QString& col) {
     const Cell& c = table.at(row, col);
     return fxl::core::is_text(c) ? fxl::core::text_of(c) : QStringLiteral("<not text>");
+}
+
+// A results export: five students per class and sex in 5a, 5b and 6a, a sprint and a throw.
+QByteArray results_export() {
+    QStringList lines{"Vorname;Nachname;Klasse;Geschlecht;Disziplin;Endwert;Endwert_Anzeige"};
+    int n = 0;
+    for (const QString klasse : {"5a", "5b", "6a"}) {
+        for (const QString sex : {"w", "m"}) {
+            for (int i = 0; i < 5; ++i) {
+                ++n;
+                const QString first = QStringLiteral("Kind%1").arg(n);
+                const QString last =
+                    n % 3 == 0 ? QStringLiteral("Müller-Lüdenscheidt") : QStringLiteral("Öz");
+                const double sprint = 7.5 + (n * 37 % 11) / 10.0;
+                const double wurf = 15 + (n * 53 % 17);
+                lines << QStringList{first,
+                                     last,
+                                     klasse,
+                                     sex,
+                                     "Sprint 50 m",
+                                     QString::number(sprint),
+                                     QString::number(sprint) + " s"}
+                             .join(';');
+                lines << QStringList{first,
+                                     last,
+                                     klasse,
+                                     sex,
+                                     "Ballwurf",
+                                     QString::number(wurf),
+                                     QString::number(wurf) + " m"}
+                             .join(';');
+            }
+        }
+    }
+    return lines.join('\n').toUtf8() + '\n';
+}
+
+QStringList words_of(const fxl::test::PdfPageText& page) {
+    QStringList out;
+    for (const auto& w : page.words) {
+        out << w.text;
+    }
+    return out;
 }
 
 bool no_missing_cell(const DataTable& table) {
@@ -274,6 +282,59 @@ private Q_SLOTS:
         kind.clear();
         error_of([&] { _read_certificate_source(broken); }, &kind);
         QCOMPARE(kind, QString("FormatError"));
+    }
+
+    void evaluation_export_round_trip_data() {
+        QTest::addColumn<bool>("from_csv");
+        QTest::newRow("workbook") << false;
+        QTest::newRow("result CSV") << true;
+    }
+    // From the results export through the evaluation workbook (or its CSV) back to the
+    // certificates: every student of the summary gets one page of the kind the evaluation gave,
+    // in summary order, with the summary's name and points.
+    void evaluation_export_round_trip() {
+        QFETCH(bool, from_csv);
+        QTemporaryDir dir;
+        EvaluationOptions evaluation;
+        evaluation.files = {fxl::test::write_file(dir.path(), "ergebnisse.csv", results_export())};
+        evaluation.out_xlsx = dir.filePath("fxl_auswertung_2026.xlsx");
+        evaluation.export_wide_csv = true;
+        const EvaluationResult result = run_evaluation_export(evaluation);
+        const DataTable& summary = result.summary_df;
+        QCOMPARE(summary.row_count(), 30);
+
+        const QString saved = from_csv ? *result.out_csv : *result.out_xlsx;
+        CertificateOptions options;
+        options.summary_df = prepare_certificate_source(_read_certificate_source(saved));
+        options.out_pdf = dir.filePath("fxl_urkundendruck_alle_urkunden.pdf");
+        const CertificateExportResult printed = run_certificate_export(options);
+        QCOMPARE(printed.count, summary.row_count());
+
+        const std::vector<std::pair<QString, QString>> kinds{
+            {"Ehrenurkunde", "ehrenurkunde"},
+            {"Siegerurkunde", "siegerurkunde"},
+            {"Teilnahmeurkunde", "teilnahmeurkunde"}};
+        for (const auto& [kind, slug] : kinds) {
+            QStringList expected_pages;
+            for (int row = 0; row < summary.row_count(); ++row) {
+                if (text_at(summary, row, "Urkunde") == kind) {
+                    expected_pages
+                        << QStringList{"X",
+                                       summary.cell_text(row, summary.column_index("Gesamtpunkte")),
+                                       text_at(summary, row, "Vorname"),
+                                       text_at(summary, row, "Nachname")}
+                               .join(' ');
+                }
+            }
+            QVERIFY2(!expected_pages.isEmpty(), qPrintable(kind));
+            const auto pages = fxl::test::read_pdf_text(
+                dir.filePath(QStringLiteral("fxl_urkundendruck_%1.pdf").arg(slug)));
+            QStringList pages_read;
+            for (const auto& page : pages) {
+                pages_read << words_of(page).join(' ');
+            }
+            QCOMPARE(pages_read, expected_pages);
+        }
     }
 
     // The summary written as a workbook reads back as a source from which every certificate
