@@ -1,6 +1,7 @@
 #include "fxl_modern/core/number_syntax.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -172,6 +173,11 @@ void convert_column_to_numbers(DataTable& table, int col) {
         }
     }
     column.whole = whole;
+}
+
+double round_half_even(double value, int decimals) {
+    const double scale = std::pow(10.0, std::max(0, decimals));
+    return std::nearbyint(value * scale) / scale; // the default rounding mode ties to even
 }
 
 std::optional<QDate> parse_day_first_date(QStringView text) {

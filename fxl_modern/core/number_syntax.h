@@ -20,6 +20,9 @@ std::optional<double> cell_as_number(const Cell& cell);
 // column is whole when every cell was written as a whole number and none is missing.
 void convert_column_to_numbers(DataTable& table, int col);
 
+// Rounds to `decimals` places; exact ties go to the even digit (1.25 -> 1.2, 1.75 -> 1.8).
+double round_half_even(double value, int decimals);
+
 // Day-first date: d.m.yyyy, d/m/yyyy, d-m-yyyy (one or two digits for day and month) and ISO
 // yyyy-mm-dd, optionally followed by a time. Impossible dates and two-digit years give none.
 std::optional<QDate> parse_day_first_date(QStringView text);

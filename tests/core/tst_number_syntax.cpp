@@ -95,6 +95,21 @@ private Q_SLOTS:
         }
     }
 
+    void rounding_ties_to_even_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("rounded");
+        QTest::newRow("1.25") << 1.25 << 1.2;
+        QTest::newRow("1.75") << 1.75 << 1.8;
+        QTest::newRow("1.27") << 1.27 << 1.3;
+        QTest::newRow("-1.25") << -1.25 << -1.2;
+        QTest::newRow("30") << 30.0 << 30.0;
+    }
+    void rounding_ties_to_even() {
+        QFETCH(double, value);
+        QFETCH(double, rounded);
+        QCOMPARE(round_half_even(value, 1), rounded);
+    }
+
     void missing_cell_is_no_date_and_no_number() {
         QVERIFY(!cell_as_date(Cell{}).has_value());
         QVERIFY(!cell_as_number(Cell{}).has_value());
