@@ -1,0 +1,68 @@
+#include "fxl_modern/cli/cli_support.h"
+
+#include "fxl_modern/core/number_syntax.h"
+
+#include <QDir>
+#include <QTextStream>
+#include <algorithm>
+#include <cstdio>
+
+namespace fxl::cli {
+
+void print_out(const QString& line) {
+    QTextStream out(stdout);
+    out << line << '\n';
+    out.flush();
+}
+
+void print_err(const QString& text) {
+    QTextStream err(stderr);
+    err << text << '\n';
+    err.flush();
+}
+
+services::ProgressFn progress_to_stderr() {
+    return [](const QString& text) { print_err(text); };
+}
+
+bool parse_arguments(QCommandLineParser& parser, const QStringList& arguments) {
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Diese Hilfe anzeigen."));
+    parser.addOption(help);
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty()) {
+            throw UsageError(QStringLiteral("Unbekannte Option: %1").arg(unknown.join(u", ")));
+        }
+        throw UsageError(
+            QStringLiteral("Die Befehlszeile ist unvollständig: Einer Option fehlt ihr Wert."));
+    }
+    return !parser.isSet(help);
+}
+
+double parse_offset_mm(const QString& text, const QString& option) {
+    QString cleaned = text.trimmed();
+    if (cleaned.endsWith(QStringLiteral("mm"))) {
+        cleaned.chop(2);
+    }
+    cleaned = cleaned.trimmed().replace(u',', u'.');
+    const auto value = core::parse_number(cleaned);
+    if (!value || !std::isfinite(*value)) {
+        throw UsageError(
+            QStringLiteral("--%1 erwartet Millimeter als Zahl, zum Beispiel 1,5 oder -2.")
+                .arg(option));
+    }
+    return core::round_half_even(std::clamp(*value, -30.0, 30.0), 1);
+}
+
+void print_paths(const QStringList& paths) {
+    for (const auto& p : paths) {
+        if (!p.isEmpty()) {
+            print_out(QDir::toNativeSeparators(p));
+        }
+    }
+}
+
+} // namespace fxl::cli

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "fxl_modern/services/progress.h"
+
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+namespace fxl::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// A command line that cannot be understood; the message is German.
+class UsageError : public std::runtime_error {
+public:
+    explicit UsageError(const QString& message)
+        : std::runtime_error(message.toStdString())
+        , message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// One line on standard output (written files) or standard error (progress, messages).
+void print_out(const QString& line);
+void print_err(const QString& text);
+
+// Progress texts go to standard error as they come.
+services::ProgressFn progress_to_stderr();
+
+// Parses the arguments after the command name; unknown options and missing values become a
+// UsageError. Returns false when help was asked for.
+bool parse_arguments(QCommandLineParser& parser, const QStringList& arguments);
+
+// A millimetre offset as the calibration input takes it: decimal comma or point, clamped to
+// -30 … 30 and rounded to one decimal. Anything else is a UsageError naming the option.
+double parse_offset_mm(const QString& text, const QString& option);
+
+// Paths of written files, one per line, in the platform's notation.
+void print_paths(const QStringList& paths);
+
+} // namespace fxl::cli

@@ -1,0 +1,67 @@
+#include "fxl_modern/cli/cli_support.h"
+#include "fxl_modern/cli/commands.h"
+#include "fxl_modern/services/certificate_export.h"
+#include "fxl_modern/services/certificate_source.h"
+
+namespace fxl::cli {
+
+namespace {
+
+QString checked_kind(const QString& text) {
+    static const QStringList kinds{QStringLiteral("Alle"), QStringLiteral("Ehrenurkunde"),
+                                   QStringLiteral("Siegerurkunde"),
+                                   QStringLiteral("Teilnahmeurkunde")};
+    for (const auto& kind : kinds) {
+        if (text.trimmed().compare(kind, Qt::CaseInsensitive) == 0) {
+            return kind;
+        }
+    }
+    throw UsageError(QStringLiteral("--kind erwartet Alle, Ehrenurkunde, Siegerurkunde oder "
+                                    "Teilnahmeurkunde, nicht „%1“.")
+                         .arg(text));
+}
+
+} // namespace
+
+int command_certificates(const QStringList& arguments) {
+    QCommandLineParser parser;
+    const QCommandLineOption kind_opt(QStringLiteral("kind"), QString(), QStringLiteral("ART"),
+                                      QStringLiteral("Alle"));
+    const QCommandLineOption organizer_opt(QStringLiteral("organizer"), QString(),
+                                           QStringLiteral("TEXT"));
+    const QCommandLineOption offset_x_opt(QStringLiteral("offset-x"), QString(),
+                                          QStringLiteral("MM"), QStringLiteral("0"));
+    const QCommandLineOption offset_y_opt(QStringLiteral("offset-y"), QString(),
+                                          QStringLiteral("MM"), QStringLiteral("0"));
+    const QCommandLineOption test_page_opt(QStringLiteral("test-page"));
+    const QCommandLineOption out_opt(QStringLiteral("out"), QString(), QStringLiteral("DATEI"));
+    parser.addOptions(
+        {kind_opt, organizer_opt, offset_x_opt, offset_y_opt, test_page_opt, out_opt});
+    if (!parse_arguments(parser, arguments)) {
+        print_out(usage_certificates());
+        return kExitOk;
+    }
+    const QStringList sources = parser.positionalArguments();
+    if (sources.size() != 1) {
+        throw UsageError(QStringLiteral(
+            "Bitte genau eine Auswertung (Excel-Datei oder CSV) als Quelle angeben."));
+    }
+    services::CertificateOptions options;
+    options.certificate_kind = checked_kind(parser.value(kind_opt));
+    options.offset_x_mm = parse_offset_mm(parser.value(offset_x_opt), QStringLiteral("offset-x"));
+    options.offset_y_mm = parse_offset_mm(parser.value(offset_y_opt), QStringLiteral("offset-y"));
+    options.organizer = parser.value(organizer_opt).trimmed();
+    options.include_test_page = parser.isSet(test_page_opt);
+    options.out_pdf = parser.value(out_opt).trimmed();
+    options.filtered_only = false;
+    options.progress = progress_to_stderr();
+    options.summary_df =
+        services::prepare_certificate_source(services::_read_certificate_source(sources.first()));
+
+    const services::CertificateExportResult result = services::run_certificate_export(options);
+    print_paths(result.created_pdfs);
+    print_err(QStringLiteral("%1 Urkunden geschrieben.").arg(result.count));
+    return kExitOk;
+}
+
+} // namespace fxl::cli
