@@ -13,7 +13,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <exception>
 #include <map>
+#include <thread>
 
 namespace fxl::services {
 
@@ -85,6 +87,45 @@ QString write_payload_csv(const core::DataTable& students, const QString& pdf) {
     }
 }
 
+// Code images are made a batch at a time, spread over the processor's cores: making the PNGs
+// is most of the export's work and independent per student, while the PDF is drawn in order.
+constexpr size_t kCodeBatch = 256;
+
+std::vector<QByteArray> code_images(const std::vector<QString>& payloads) {
+    std::vector<QByteArray> images(payloads.size());
+    const size_t workers = std::min<size_t>(
+        {std::max(1u, std::thread::hardware_concurrency()), 8, (payloads.size() + 15) / 16});
+    if (workers <= 1) {
+        for (size_t i = 0; i < payloads.size(); ++i) {
+            images[i] = _build_qr_reader(payloads[i]);
+        }
+        return images;
+    }
+    std::vector<std::exception_ptr> failures(workers);
+    std::vector<std::thread> threads;
+    threads.reserve(workers);
+    for (size_t w = 0; w < workers; ++w) {
+        threads.emplace_back([&, w] {
+            try {
+                for (size_t i = w; i < payloads.size(); i += workers) {
+                    images[i] = _build_qr_reader(payloads[i]);
+                }
+            } catch (...) {
+                failures[w] = std::current_exception();
+            }
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    for (const auto& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+    return images;
+}
+
 } // namespace
 
 QrLayout qr_layout_for(std::optional<int> qr_per_page) {
@@ -142,10 +183,10 @@ void _draw_cut_guides(PdfCanvas& canvas, const QrLayout& layout) {
 }
 
 void _draw_entry(PdfCanvas& canvas, const QrLayout& layout, int slot, const QString& label,
-                 const QString& payload) {
+                 const QByteArray& code_png) {
     const QrSlotGeometry g =
         qr_slot_geometry(layout, slot, canvas.page_width(), canvas.page_height());
-    canvas.image_png(_build_qr_reader(payload), g.code_x, g.code_y, g.code_side, g.code_side);
+    canvas.image_png(code_png, g.code_x, g.code_y, g.code_side, g.code_side);
     canvas.set_fill_gray(0);
     canvas.text(g.label_x, g.label_y, label, PdfCanvas::Font::Helvetica, layout.font_size,
                 PdfCanvas::Align::Center);
@@ -160,20 +201,29 @@ void _render_pdf(const core::DataTable& students, const std::vector<int>& rows,
     const int per_page = std::max(1, layout.per_page());
 
     PdfCanvas canvas;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const int slot = static_cast<int>(i % per_page);
-        if (slot == 0) {
-            canvas.new_page(PdfCanvas::PageSize::A4);
-            if (cut_guides) {
-                _draw_cut_guides(canvas, layout);
-            }
+    for (size_t start = 0; start < rows.size(); start += kCodeBatch) {
+        const size_t end = std::min(rows.size(), start + kCodeBatch);
+        std::vector<QString> payloads;
+        payloads.reserve(end - start);
+        for (size_t i = start; i < end; ++i) {
+            payloads.push_back(field_text(students, rows[i], payload));
         }
-        const int row = rows[i];
-        _draw_entry(canvas, layout, slot,
-                    qr_card_label(field_text(students, row, vorname),
-                                  field_text(students, row, nachname),
-                                  field_text(students, row, klasse)),
-                    field_text(students, row, payload));
+        const std::vector<QByteArray> images = code_images(payloads);
+        for (size_t i = start; i < end; ++i) {
+            const int slot = static_cast<int>(i % per_page);
+            if (slot == 0) {
+                canvas.new_page(PdfCanvas::PageSize::A4);
+                if (cut_guides) {
+                    _draw_cut_guides(canvas, layout);
+                }
+            }
+            const int row = rows[i];
+            _draw_entry(canvas, layout, slot,
+                        qr_card_label(field_text(students, row, vorname),
+                                      field_text(students, row, nachname),
+                                      field_text(students, row, klasse)),
+                        images[i - start]);
+        }
     }
     canvas.save(path);
 }

@@ -84,9 +84,10 @@ QrExportResult run_qr_export(const QrExportOptions& options);
 // Renders the given rows of the student table (with QR_Payload) in that order to a PDF at path.
 void _render_pdf(const core::DataTable& students, const std::vector<int>& rows,
                  const QrLayout& layout, bool cut_guides, const QString& path);
-// One card: code and label in the slot of the current page.
+// One card in the slot of the current page: the code image (a PNG from _build_qr_reader) and
+// the label under it.
 void _draw_entry(PdfCanvas& canvas, const QrLayout& layout, int slot, const QString& label,
-                 const QString& payload);
+                 const QByteArray& code_png);
 // The inner lines between the cards of the current page.
 void _draw_cut_guides(PdfCanvas& canvas, const QrLayout& layout);
 
