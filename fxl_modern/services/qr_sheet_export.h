@@ -27,7 +27,7 @@ struct QrExportOptions {
 
 // What the export wrote.
 struct QrExportResult {
-    QString out_pdf{};              // main PDF (possibly in a fallback folder)
+    QString out_pdf;                // main PDF (possibly in a fallback folder)
     QString out_csv;                // payload CSV (regular or time-stamped name)
     QStringList created_class_pdfs; // per-class PDFs in the order written
 };
