@@ -1,5 +1,6 @@
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/core/xlsx_reader.h"
+#include "support/xls_writer.h"
 #include "support/zip_writer.h"
 
 #include <QFile>
@@ -247,6 +248,60 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(FormatError, read_result_workbook(old));
         QVERIFY_THROWS_EXCEPTION(FileError, read_xlsx_sheet(dir_.filePath("fehlt.xlsx")));
         QVERIFY_THROWS_EXCEPTION(FileError, read_xls_sheet(dir_.filePath("fehlt.xls")));
+    }
+
+    void old_binary_format_data() {
+        QTest::addColumn<bool>("small");
+        QTest::newRow("regular stream") << false;
+        QTest::newRow("mini stream") << true;
+    }
+    void old_binary_format() {
+        using fxl::test::XlsCell;
+        QFETCH(bool, small);
+        const QString path = dir_.filePath(small ? "klein.xls" : "alt.xls");
+        QVERIFY(fxl::test::write_xls(
+            path,
+            {{"Übersicht", {{XlsCell(QString("Nur"))}, {XlsCell(1.0)}}},
+             {"Gesamt",
+              {{XlsCell(QString("Nachname")), XlsCell(QString("Gesamtpunkte")), XlsCell()},
+               {XlsCell(QString("Müller")), XlsCell(17.0), XlsCell()},
+               {XlsCell(), XlsCell(), XlsCell()},
+               {XlsCell(QString("Łukasz")), XlsCell(12.5), XlsCell(QString("x"))}}}},
+            small));
+        QCOMPARE(xls_sheet_names(path), QStringList({"Übersicht", "Gesamt"}));
+        const DataTable t = read_result_workbook(path);
+        QCOMPARE(t.column_names(), QStringList({"Nachname", "Gesamtpunkte", "Spalte_3"}));
+        QCOMPARE(t.row_count(), 2);
+        QCOMPARE(text_at(t, 1, "Nachname"), QString("Łukasz"));
+        QCOMPARE(number_of(t.at(1, "Gesamtpunkte")), 12.5);
+        QCOMPARE(read_xls_sheet(path).column_names(), QStringList{"Nur"});
+        QVERIFY(read_xls_sheet(path).is_whole_column(0));
+        QVERIFY_THROWS_EXCEPTION(FormatError, read_xls_sheet(path, "Fehlt"));
+    }
+
+    void old_format_number_and_text_records() {
+        using fxl::test::XlsCell;
+        using fxl::test::XlsFormula;
+        // 5000 characters of UTF-16 do not fit one record: the shared strings continue
+        const QString long_text = QString("Weitsprung-Ä").repeated(420);
+        const QString path = dir_.filePath("records.xls");
+        QVERIFY(fxl::test::write_xls(
+            path, {{"Tabelle1",
+                    {{XlsCell(QString("a")), XlsCell(QString("b")), XlsCell(QString("c")),
+                      XlsCell(QString("d"))},
+                     {XlsCell(3.0), XlsCell(-7.0), XlsCell(100000.0), XlsCell(long_text)},
+                     {XlsCell(XlsFormula{2.5}), XlsCell(XlsFormula{QString("Ergebnis")}),
+                      XlsCell(42.0), XlsCell(QString("nach dem langen Text"))}}}}));
+        const DataTable t = read_xls_sheet(path);
+        QCOMPARE(t.column_names(), QStringList({"a", "b", "c", "d"}));
+        QCOMPARE(t.row_count(), 2);
+        QCOMPARE(t.cell_text(0, 1), QString("-7.0"));
+        QCOMPARE(number_of(t.at(0, "c")), 100000.0);
+        QCOMPARE(text_at(t, 0, "d"), long_text);
+        QCOMPARE(number_of(t.at(1, "a")), 2.5);
+        QCOMPARE(text_at(t, 1, "b"), QString("Ergebnis"));
+        QCOMPARE(number_of(t.at(1, "c")), 42.0);
+        QCOMPARE(text_at(t, 1, "d"), QString("nach dem langen Text"));
     }
 
     void absurd_declared_size_is_refused_before_inflating() {
