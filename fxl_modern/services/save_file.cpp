@@ -9,6 +9,7 @@
 #include <mutex>
 
 #ifdef Q_OS_WIN
+#define NOMINMAX
 #include <windows.h>
 #endif
 
@@ -35,6 +36,20 @@ bool last_failure_was_denial() {
     }
 #endif
     return errno == EACCES || errno == EPERM;
+}
+
+// A target that exists but cannot even be opened for writing is held by another program (or
+// protected); opening it without truncating changes nothing.
+bool held_by_another_program(const QString& path) {
+    QFile target(path);
+    if (!target.exists()) {
+        return false;
+    }
+    if (target.open(QIODevice::ReadWrite)) {
+        target.close();
+        return false;
+    }
+    return true;
 }
 
 [[noreturn]] void throw_denied(const QString& path) {
@@ -98,7 +113,7 @@ void write_file_atomically(const QString& path, const std::function<void(QIODevi
     }
     errno = 0;
     if (!file.commit()) {
-        if (last_failure_was_denial()) {
+        if (last_failure_was_denial() || held_by_another_program(path)) {
             throw_denied(path);
         }
         throw_failed(path, file.errorString());
