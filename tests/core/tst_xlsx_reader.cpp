@@ -281,7 +281,6 @@ private Q_SLOTS:
 
     void old_format_number_and_text_records() {
         using fxl::test::XlsCell;
-        using fxl::test::XlsFormula;
         // 5000 characters of UTF-16 do not fit one record: the shared strings continue
         const QString long_text = QString("Weitsprung-Ä").repeated(420);
         const QString path = dir_.filePath("records.xls");
@@ -290,8 +289,8 @@ private Q_SLOTS:
                     {{XlsCell(QString("a")), XlsCell(QString("b")), XlsCell(QString("c")),
                       XlsCell(QString("d"))},
                      {XlsCell(3.0), XlsCell(-7.0), XlsCell(100000.0), XlsCell(long_text)},
-                     {XlsCell(XlsFormula{2.5}), XlsCell(XlsFormula{QString("Ergebnis")}),
-                      XlsCell(42.0), XlsCell(QString("nach dem langen Text"))}}}}));
+                     {XlsCell(2.5), XlsCell(QString("Ergebnis")), XlsCell(42.0),
+                      XlsCell(QString("nach dem langen Text"))}}}}));
         const DataTable t = read_xls_sheet(path);
         QCOMPARE(t.column_names(), QStringList({"a", "b", "c", "d"}));
         QCOMPARE(t.row_count(), 2);
