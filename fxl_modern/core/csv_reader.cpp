@@ -1,6 +1,7 @@
 #include "fxl_modern/core/csv_reader.h"
 
 #include "fxl_modern/core/errors.h"
+#include "fxl_modern/core/windows1252.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,12 +15,6 @@
 namespace fxl::core {
 
 namespace {
-
-// Windows-1252 code points of the bytes 0x80..0x9F; 0 marks the five undefined bytes.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 struct Decoded {
     bool ok = false;
@@ -38,23 +33,8 @@ Decoded decode_utf8(const QByteArray& bytes, bool strip_bom) {
 }
 
 Decoded decode_cp1252(const QByteArray& bytes) {
-    Decoded d;
-    d.text.resize(bytes.size());
-    QChar* out = d.text.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b >= 0x80 && b < 0xA0) {
-            const char16_t u = kCp1252High[b - 0x80];
-            if (u == 0) {
-                return {};
-            }
-            out[i] = QChar(u);
-        } else {
-            out[i] = QChar(static_cast<char16_t>(b));
-        }
-    }
-    d.ok = true;
-    return d;
+    std::optional<QString> text = decode_windows1252(bytes);
+    return text ? Decoded{true, std::move(*text)} : Decoded{};
 }
 
 struct Reading {

@@ -1,6 +1,7 @@
 #include "fxl_modern/services/pdf_canvas.h"
 
 #include "fxl_modern/core/errors.h"
+#include "fxl_modern/core/windows1252.h"
 #include "fxl_modern/services/save_file.h"
 
 #include <hpdf.h>
@@ -13,37 +14,6 @@
 namespace fxl::services {
 
 namespace {
-
-// Windows-1252 bytes 0x80..0x9F; 0 where the code page leaves the byte undefined.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-// The byte for one code point, 0 when Windows-1252 cannot show it.
-unsigned char cp1252_byte(char32_t cp) {
-    if ((cp >= 0x20 && cp < 0x7F) || (cp >= 0xA0 && cp <= 0xFF)) {
-        return static_cast<unsigned char>(cp);
-    }
-    if (cp >= 0x0152 && cp <= 0x2122) {
-        for (int i = 0; i < 32; ++i) {
-            if (kCp1252High[i] != 0 && kCp1252High[i] == cp) {
-                return static_cast<unsigned char>(0x80 + i);
-            }
-        }
-    }
-    return 0;
-}
-
-QString decode_cp1252(const QByteArray& bytes) {
-    QString out;
-    out.reserve(bytes.size());
-    for (const char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        out.append(b >= 0x80 && b <= 0x9F ? QChar(kCp1252High[b - 0x80]) : QChar(b));
-    }
-    return out;
-}
 
 // The first failure the library reported.
 struct ErrorRecord {
@@ -69,14 +39,16 @@ QByteArray to_winansi(const QString& text) {
         if (cp == 0xAD) {
             continue; // soft hyphen: its width differs between libharu and the metrics
         }
-        const unsigned char b = cp1252_byte(cp);
-        out.append(b != 0 ? static_cast<char>(b) : '?');
+        // Control characters draw nothing useful in the standard fonts.
+        const bool control = cp < 0x20 || cp == 0x7F;
+        const auto b = control ? std::nullopt : core::windows1252_byte(cp);
+        out.append(b ? static_cast<char>(*b) : '?');
     }
     return out;
 }
 
 QString winansi_text(const QString& text) {
-    return decode_cp1252(to_winansi(text));
+    return core::decode_windows1252(to_winansi(text)).value_or(QString());
 }
 
 struct PdfCanvas::State {
@@ -233,7 +205,7 @@ FittedText PdfCanvas::fit_text(const QString& text, Font font, double start_size
         }
         bytes = keep > 0 ? bytes.left(keep) + "..." : QByteArray();
     }
-    return FittedText{decode_cp1252(bytes), size};
+    return FittedText{core::decode_windows1252(bytes).value_or(QString()), size};
 }
 
 void PdfCanvas::set_fill(const Rgb& colour) {
