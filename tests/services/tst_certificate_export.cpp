@@ -2,7 +2,7 @@
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/services/certificate_export.h"
 #include "fxl_modern/services/save_file.h"
-#include "support/pdf_reader.h"
+#include "support/pdf_reading.h"
 #include "support/test_files.h"
 
 #include <QDir>
@@ -107,14 +107,6 @@ std::optional<Placed> find_text(const PdfPageText& page, const QString& wanted, 
 // Page sizes come back in single precision.
 bool same_size(const QSizeF& a, const QSizeF& b) {
     return qAbs(a.width() - b.width()) < 0.01 && qAbs(a.height() - b.height()) < 0.01;
-}
-
-QStringList words_of(const PdfPageText& page) {
-    QStringList out;
-    for (const auto& w : page.words) {
-        out << w.text;
-    }
-    return out;
 }
 
 // Any dark pixel within 2 px of a content point (points) on a rendered page.
@@ -258,7 +250,7 @@ private Q_SLOTS:
         const auto anna = find_text(pages[0], "Anna", true);
         const auto meyer = find_text(pages[0], "Meyer", true);
         QVERIFY(anna->box.bottom() < meyer->box.top()); // reads from the top down
-        QCOMPARE(words_of(pages[0]), QStringList({"X", "87", "Anna", "Meyer"}));
+        QCOMPARE(pages[0].texts(), QStringList({"X", "87", "Anna", "Meyer"}));
     }
 
     void a4_x_offset_moves_text_down_the_sheet() {
@@ -387,7 +379,7 @@ private Q_SLOTS:
         }
         expected << "Anna"
                  << "Meyer";
-        QCOMPARE(words_of(pages[0]), expected);
+        QCOMPARE(pages[0].texts(), expected);
         if (!printed.isEmpty()) {
             const auto p = find_text(pages[0], printed, false);
             QVERIFY(qAbs(p->x - mm(78)) < kTolerance && qAbs(p->y - mm(102)) < kTolerance);
@@ -479,8 +471,7 @@ private Q_SLOTS:
                 parts[1] == "A4" ? QSizeF(mm(210), mm(297)) : QSizeF(mm(148), mm(210));
             for (qsizetype i = 0; i < ids.size(); ++i) {
                 QVERIFY(same_size(pages[static_cast<size_t>(i)].size, paper));
-                QVERIFY2(words_of(pages[static_cast<size_t>(i)]).contains(ids[i]),
-                         qPrintable(entry));
+                QVERIFY2(pages[static_cast<size_t>(i)].texts().contains(ids[i]), qPrintable(entry));
             }
             pages_total += static_cast<int>(ids.size());
         }
@@ -584,14 +575,14 @@ private Q_SLOTS:
             }
             // only the keys of the fields the form has
             QStringList keys_drawn;
-            for (const QString& w : words_of(test)) {
+            for (const QString& w : test.texts()) {
                 if (QStringList{"competition_mark", "points", "name", "organizer"}.contains(w)) {
                     keys_drawn << w;
                 }
             }
             QCOMPARE(keys_drawn, keys_seen);
             // the certificates follow the test page
-            QVERIFY(words_of(pages[1]).contains("X"));
+            QVERIFY(pages[1].texts().contains("X"));
         }
     }
 

@@ -3,7 +3,7 @@
 #include "fxl_modern/services/certificate_source.h"
 #include "fxl_modern/services/evaluation_export.h"
 #include "fxl_modern/services/xlsx_writer.h"
-#include "support/pdf_reader.h"
+#include "support/pdf_reading.h"
 #include "support/test_files.h"
 
 #include <QSet>
@@ -111,14 +111,6 @@ QByteArray results_export() {
         }
     }
     return lines.join('\n').toUtf8() + '\n';
-}
-
-QStringList words_of(const fxl::test::PdfPageText& page) {
-    QStringList out;
-    for (const auto& w : page.words) {
-        out << w.text;
-    }
-    return out;
 }
 
 bool no_missing_cell(const DataTable& table) {
@@ -331,7 +323,7 @@ private Q_SLOTS:
                 dir.filePath(QStringLiteral("fxl_urkundendruck_%1.pdf").arg(slug)));
             QStringList pages_read;
             for (const auto& page : pages) {
-                pages_read << words_of(page).join(' ');
+                pages_read << page.texts().join(' ');
             }
             QCOMPARE(pages_read, expected_pages);
         }

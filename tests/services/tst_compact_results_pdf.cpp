@@ -1,7 +1,7 @@
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/services/compact_results_pdf.h"
 #include "fxl_modern/services/pdf_canvas.h"
-#include "support/pdf_reader.h"
+#include "support/pdf_reading.h"
 #include "support/summary_builder.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/core/xlsx_reader.h"
 #include "fxl_modern/services/evaluation_export.h"
-#include "support/pdf_reader.h"
+#include "support/pdf_reading.h"
 
 #include <QDir>
 #include <QFile>

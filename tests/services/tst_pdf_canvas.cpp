@@ -1,6 +1,6 @@
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/services/pdf_canvas.h"
-#include "support/pdf_reader.h"
+#include "support/pdf_reading.h"
 
 #include <QBuffer>
 #include <QDir>

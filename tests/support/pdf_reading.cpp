@@ -16,7 +16,70 @@ std::unique_ptr<Poppler::Page> page_of(const Poppler::Document* doc, int page) {
     return doc->page(page);
 }
 
+// Groups boxes into lines: sorted from the top of the page down, a box joins the line of the
+// topmost box of that line while their vertical centres lie within 2 pt; each line is sorted
+// left to right. Takes each box's centre measured from the top and its left edge; gives the
+// box indexes line by line.
+std::vector<std::vector<size_t>> line_groups(const std::vector<double>& centre_from_top,
+                                             const std::vector<double>& left) {
+    std::vector<size_t> order(centre_from_top.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return centre_from_top[a] < centre_from_top[b]; });
+    std::vector<std::vector<size_t>> lines;
+    size_t i = 0;
+    while (i < order.size()) {
+        const double top = centre_from_top[order[i]];
+        std::vector<size_t> line;
+        while (i < order.size() && centre_from_top[order[i]] - top < 2.0) {
+            line.push_back(order[i]);
+            ++i;
+        }
+        std::stable_sort(line.begin(), line.end(),
+                         [&](size_t a, size_t b) { return left[a] < left[b]; });
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
 } // namespace
+
+QStringList PdfPageText::lines() const {
+    std::vector<double> centres;
+    std::vector<double> lefts;
+    for (const auto& w : words) {
+        centres.push_back(w.box.center().y());
+        lefts.push_back(w.box.left());
+    }
+    QStringList result;
+    for (const auto& line : line_groups(centres, lefts)) {
+        QStringList texts;
+        for (size_t k : line) {
+            texts << words[k].text;
+        }
+        result << texts.join(QLatin1Char(' '));
+    }
+    return result;
+}
+
+QStringList PdfPageText::texts() const {
+    QStringList out;
+    for (const auto& w : words) {
+        out << w.text;
+    }
+    return out;
+}
+
+const PdfWord* PdfPageText::find(const QString& text) const {
+    for (const auto& w : words) {
+        if (w.text == text) {
+            return &w;
+        }
+    }
+    return nullptr;
+}
 
 PdfDocument::PdfDocument(const QString& path)
     : doc_(Poppler::Document::load(path)) {
@@ -75,30 +138,24 @@ std::vector<PdfTextBox> PdfDocument::lines_in(int page, double x0, double y0, do
     std::erase_if(boxes, [&](const PdfTextBox& b) {
         return b.x_center() < x0 || b.x_center() > x1 || b.y_center() < y0 || b.y_center() > y1;
     });
-    std::stable_sort(boxes.begin(), boxes.end(), [](const PdfTextBox& a, const PdfTextBox& b) {
-        return a.y_center() > b.y_center();
-    });
+    std::vector<double> centres;
+    std::vector<double> lefts;
+    for (const auto& b : boxes) {
+        centres.push_back(-b.y_center()); // y upwards: the top of the page has the largest y
+        lefts.push_back(b.x0);
+    }
     std::vector<PdfTextBox> result;
-    size_t i = 0;
-    while (i < boxes.size()) {
-        const double y = boxes[i].y_center();
-        size_t end = i;
-        while (end < boxes.size() && y - boxes[end].y_center() < 2.0) {
-            ++end;
-        }
-        std::stable_sort(boxes.begin() + static_cast<long>(i),
-                         boxes.begin() + static_cast<long>(end),
-                         [](const PdfTextBox& a, const PdfTextBox& b) { return a.x0 < b.x0; });
-        PdfTextBox line = boxes[i];
-        for (size_t k = i + 1; k < end; ++k) {
-            line.text += QLatin1Char(' ') + boxes[k].text;
-            line.x0 = std::min(line.x0, boxes[k].x0);
-            line.x1 = std::max(line.x1, boxes[k].x1);
-            line.y0 = std::min(line.y0, boxes[k].y0);
-            line.y1 = std::max(line.y1, boxes[k].y1);
+    for (const auto& group : line_groups(centres, lefts)) {
+        PdfTextBox line = boxes[group.front()];
+        for (size_t k = 1; k < group.size(); ++k) {
+            const PdfTextBox& b = boxes[group[k]];
+            line.text += QLatin1Char(' ') + b.text;
+            line.x0 = std::min(line.x0, b.x0);
+            line.x1 = std::max(line.x1, b.x1);
+            line.y0 = std::min(line.y0, b.y0);
+            line.y1 = std::max(line.y1, b.y1);
         }
         result.push_back(line);
-        i = end;
     }
     return result;
 }
@@ -111,6 +168,47 @@ QString PdfDocument::text(int page) const {
 QImage PdfDocument::render(int page, double dpi) const {
     const auto p = page_of(doc_.get(), page);
     return p ? p->renderToImage(dpi, dpi) : QImage();
+}
+
+PdfPageText PdfDocument::page_text(int page) const {
+    PdfPageText out;
+    const auto p = page_of(doc_.get(), page);
+    if (!p) {
+        return out;
+    }
+    out.size = p->pageSizeF();
+    for (const auto& box : p->textList()) {
+        out.words.push_back(PdfWord{box->text(), box->boundingBox()});
+    }
+    return out;
+}
+
+namespace {
+
+std::vector<PdfPageText> all_pages(const PdfDocument& doc) {
+    std::vector<PdfPageText> pages;
+    for (int i = 0; i < doc.page_count(); ++i) {
+        pages.push_back(doc.page_text(i));
+    }
+    return pages;
+}
+
+} // namespace
+
+std::vector<PdfPageText> read_pdf_text(const QString& path) {
+    return all_pages(PdfDocument(path));
+}
+
+std::vector<PdfPageText> read_pdf_text_from_data(const QByteArray& data) {
+    return all_pages(PdfDocument::from_data(data));
+}
+
+int pdf_page_count(const QString& path) {
+    return PdfDocument(path).page_count();
+}
+
+QImage render_pdf_page(const QString& path, int page, double dpi) {
+    return PdfDocument(path).render(page, dpi);
 }
 
 std::vector<DecodedCode> decode_qr_codes(const QImage& image) {

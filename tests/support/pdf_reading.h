@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,25 @@ struct PdfTextBox {
     double y_center() const { return (y0 + y1) / 2; }
     double width() const { return x1 - x0; }
     double height() const { return y1 - y0; }
+};
+
+// One word as a viewer shows it. Unlike PdfTextBox, the box has its origin at the page's
+// top-left corner and y downwards (points), which suits reading order and rendered images.
+struct PdfWord {
+    QString text;
+    QRectF box;
+};
+
+// The words of one page in viewer coordinates (see PdfWord).
+struct PdfPageText {
+    QSizeF size; // points
+    std::vector<PdfWord> words;
+    // Words joined by blanks into lines, grouped as PdfDocument::lines does.
+    QStringList lines() const;
+    // The texts of the words, in the viewer's reading order.
+    QStringList texts() const;
+    // The first word with exactly this text, or nullptr.
+    const PdfWord* find(const QString& text) const;
 };
 
 // A PDF file opened once for reading back in tests. A file that cannot be opened gives
@@ -55,11 +75,20 @@ public:
     QString text(int page) const;
     // The page rendered at `dpi` (white background); a null image for a page that is not there.
     QImage render(int page, double dpi) const;
+    // The page's words in viewer coordinates.
+    PdfPageText page_text(int page) const;
 
 private:
     PdfDocument() = default;
     std::unique_ptr<Poppler::Document> doc_;
 };
+
+// Shortcuts that open the document once: every page's words (no pages for an unreadable
+// document), the page count, and one page rendered (a null image when it cannot be).
+std::vector<PdfPageText> read_pdf_text(const QString& path);
+std::vector<PdfPageText> read_pdf_text_from_data(const QByteArray& data);
+int pdf_page_count(const QString& path);
+QImage render_pdf_page(const QString& path, int page, double dpi = 72.0);
 
 // One decoded QR code: its text (UTF-8 decoded) and the box it occupies in image pixels
 // (y downwards, as in the image).
