@@ -40,6 +40,11 @@ QString safe_sheet_name(const QString& name) {
             ch = QLatin1Char('-');
             break;
         default:
+            // Control characters and U+FFFE/U+FFFF cannot stand in the workbook's XML (or turn
+            // into blanks when it is read): the file would not open.
+            if (ch.category() == QChar::Other_Control || ch.unicode() >= 0xFFFE) {
+                ch = QLatin1Char('-');
+            }
             break;
         }
     }

@@ -8,7 +8,8 @@ namespace fxl::services {
 
 // A name a spreadsheet program accepts for a sheet: surrounding blanks removed ("Tabelle" when
 // nothing is left), each of \ / * ? : [ ] replaced by "-", at most 31 characters. An
-// apostrophe at either end, which spreadsheet programs refuse there, also becomes "-".
+// apostrophe at either end, which spreadsheet programs refuse there, and control characters,
+// which the file format cannot hold in a name, also become "-".
 QString safe_sheet_name(const QString& name);
 
 // The names of one workbook, kept unique the way spreadsheet programs compare them: without

@@ -40,15 +40,34 @@ struct WorkbookCloser {
     }
 };
 
+// U+FFFE and U+FFFF may not appear in XML at all. The library writes them as they are, which
+// leaves a sheet that no spreadsheet program opens; they become the replacement character.
+bool has_xml_noncharacter(const QString& text) {
+    for (const QChar ch : text) {
+        if (ch.unicode() >= 0xFFFE) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QByteArray cell_utf8(const QString& text) {
-    if (text.size() <= kMaxCellText) {
-        return text.toUtf8();
+    QString out = text;
+    if (out.size() > kMaxCellText) {
+        qsizetype end = kMaxCellText;
+        if (out[end - 1].isHighSurrogate()) {
+            --end;
+        }
+        out.truncate(end);
     }
-    qsizetype end = kMaxCellText;
-    if (text[end - 1].isHighSurrogate()) {
-        --end;
+    if (has_xml_noncharacter(out)) {
+        for (QChar& ch : out) {
+            if (ch.unicode() >= 0xFFFE) {
+                ch = QChar(QChar::ReplacementCharacter);
+            }
+        }
     }
-    return text.left(end).toUtf8();
+    return out.toUtf8();
 }
 
 void write_cell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const core::Cell& cell) {

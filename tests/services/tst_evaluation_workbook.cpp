@@ -101,6 +101,8 @@ private Q_SLOTS:
                                                  << "-5a-";
         QTest::newRow("apostrophe inside stays") << "5'a"
                                                  << "5'a";
+        QTest::newRow("control characters")
+            << QString("5") + QChar(0x01) + "a" + QChar(u'\t') + "b" + QChar(0xFFFE) << "5-a-b-";
     }
     void safe_names() {
         QFETCH(QString, name);
@@ -135,6 +137,28 @@ private Q_SLOTS:
         QCOMPARE(names[1], "Gruppe_" + QString(24, 'L'));
         QCOMPARE(names[1].size(), 31);
         QCOMPARE(names[3], "Gruppe_" + QString(20, 'L') + " (2)");
+    }
+
+    void characters_xml_cannot_hold_keep_the_workbook_readable() {
+        // A class text with a control character names sheets; a name with U+FFFE fills a cell.
+        const QString odd_group = QString("5") + QChar(0x0B) + "a";
+        DataTable summary = make_summary({row(odd_group, "m"), row("5b", "w")});
+        summary.set(1, summary.column_index("Nachname"),
+                    Cell(QString("Mei") + QChar(0xFFFE) + "er" + QChar(0xFFFF)));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("zeichen.xlsx");
+        write_evaluation_workbook(path, summary, DataTable(), false);
+
+        QCOMPARE(
+            fxl::core::xlsx_sheet_names(path),
+            QStringList({"Rangliste", "Gruppe_5-a", "5-a_Jungen", "Gruppe_5b", "5b_Maedchen"}));
+        const DataTable back = fxl::core::read_result_workbook(path);
+        QCOMPARE(back.row_count(), 2);
+        QCOMPARE(back.cell_text(1, back.column_index("Nachname")),
+                 QString("Mei") + QChar(QChar::ReplacementCharacter) + "er" +
+                     QChar(QChar::ReplacementCharacter));
+        // the control character inside a cell is the file format's own escape and comes back
+        QCOMPARE(back.cell_text(0, back.column_index("Wertungsgruppe")), odd_group);
     }
 
     void empty_summary_gives_only_rangliste() {
