@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
 
 namespace fxl::services {
@@ -185,7 +186,13 @@ QString _format_points(const Cell& value) {
     if (number == std::floor(number)) {
         return QString::number(number == 0 ? 0.0 : number, 'f', 0);
     }
-    return QString::number(number, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
+    // Correctly rounded, exact ties to the even digit (12.25 gives 12,2), as the compact
+    // result list prints the same value.
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, number, std::chars_format::fixed, 1);
+    const QString fixed = res.ec == std::errc() ? QString::fromLatin1(buf, res.ptr - buf)
+                                                : QString::number(number, 'f', 1);
+    return QString(fixed).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 void _draw_test_page(PdfCanvas& canvas, const CertificateKind& kind, const FieldProfile& profile,

@@ -328,6 +328,9 @@ private Q_SLOTS:
         QTest::newRow("whole real") << Cell(87.0) << "87";
         QTest::newRow("half") << Cell(12.5) << "12,5";
         QTest::newRow("rounded to one decimal") << Cell(12.34) << "12,3";
+        QTest::newRow("exact tie to the even digit") << Cell(12.25) << "12,2";
+        QTest::newRow("exact tie up to the even digit") << Cell(12.75) << "12,8";
+        QTest::newRow("just above a tie") << Cell(0.05) << "0,1";
         QTest::newRow("zero") << Cell(0.0) << "0";
         QTest::newRow("negative") << Cell(-3.0) << "-3";
         QTest::newRow("text whole") << text(" 87.0 ") << "87";
