@@ -32,8 +32,11 @@ Decoded decode_utf8(const QByteArray& bytes, bool strip_bom) {
     return d;
 }
 
+// A UTF-8 byte-order mark in front of Windows-1252 text (a file saved as UTF-8 and extended by
+// another program) is a mark, not the letters "ï»¿" of the first header.
 Decoded decode_cp1252(const QByteArray& bytes) {
-    std::optional<QString> text = decode_windows1252(bytes);
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    std::optional<QString> text = decode_windows1252(bom ? bytes.mid(3) : bytes);
     return text ? Decoded{true, std::move(*text)} : Decoded{};
 }
 
@@ -70,12 +73,12 @@ private:
     QHash<QStringView, QString> seen_;
 };
 
-// Parses decoded text with one separator. The first non-blank line is the header; blank lines
-// and rows whose cells are all empty are skipped; a row with more fields than the header fails
-// the reading.
-Reading parse_csv(const QString& text, QChar sep) {
+// Parses decoded text with one separator. Blank lines and lines whose cells are all empty are
+// skipped, also before the header; the first other line is the header; a row with more fields
+// than the header fails the reading.
+Reading parse_csv(QStringView text, QChar sep) {
     Reading result;
-    const QChar* p = text.constData();
+    const QChar* p = text.data();
     const qsizetype n = text.size();
     qsizetype i = 0;
     int line = 1;
@@ -159,10 +162,12 @@ Reading parse_csv(const QString& text, QChar sep) {
         if (line_empty) {
             continue;
         }
+        const bool all_empty =
+            std::all_of(fields.begin(), fields.end(), [](QStringView f) { return is_blank(f); });
+        if (all_empty) {
+            continue;
+        }
         if (!have_header) {
-            if (fields.size() == 1 && is_blank(fields[0])) {
-                continue;
-            }
             have_header = true;
             columns.resize(fields.size());
             interners.resize(fields.size());
@@ -181,16 +186,6 @@ Reading parse_csv(const QString& text, QChar sep) {
                                 .arg(fields.size())
                                 .arg(columns.size());
             return result;
-        }
-        bool all_empty = true;
-        for (const auto& f : fields) {
-            if (!is_blank(f)) {
-                all_empty = false;
-                break;
-            }
-        }
-        if (all_empty) {
-            continue;
         }
         for (size_t c = 0; c < columns.size(); ++c) {
             if (c < fields.size() && !is_blank(fields[c])) {
@@ -304,13 +299,18 @@ DataTable read_csv_smart(const QString& path) {
         if (!d.ok) {
             continue;
         }
-        Reading r = parse_csv(d.text, trial.sep);
+        // Even the readings without byte-order mark never put the mark into the first header.
+        QStringView text = d.text;
+        if (text.startsWith(QChar(0xFEFF))) {
+            text = text.mid(1);
+        }
+        Reading r = parse_csv(text, trial.sep);
         if (!r.ok) {
             continue;
         }
         if (trial.sep == u';' && r.table.column_count() == 1) {
             // A comma file reads as one column with ";": prefer "," when it gives more columns.
-            const Reading comma = parse_csv(d.text, u',');
+            const Reading comma = parse_csv(text, u',');
             if (comma.ok && comma.table.column_count() > 1) {
                 continue;
             }

@@ -66,6 +66,14 @@ private Q_SLOTS:
                                      << QStringList{"Vorname", "Nachname"} << QStringList{} << 0;
         QTest::newRow("old Mac line ends")
             << QByteArray("A;B\r1;2\r3;4") << QStringList{"A", "B"} << QStringList{"1", "2"} << 2;
+        QTest::newRow("separator-only lines before the header skipped")
+            << QByteArray(";;;\n ; ;\nVorname;Nachname;Klasse\nAnna;Muster;5a\n")
+            << QStringList{"Vorname", "Nachname", "Klasse"} << QStringList{"Anna", "Muster", "5a"}
+            << 1;
+        // no UTF-8 reading works (0xF6, 0xFC), the Windows-1252 one must not show the mark
+        QTest::newRow("byte-order mark before windows-1252 text")
+            << QByteArray("\xEF\xBB\xBFVorname;Nachname\nJ\xF6rg;M\xFCller\n")
+            << QStringList{"Vorname", "Nachname"} << QStringList{"Jörg", "Müller"} << 1;
         QTest::newRow("too many fields with semicolon falls back to comma")
             << QByteArray("A,B\n1;2;3,4\n") << QStringList{"A", "B"} << QStringList{"1;2;3", "4"}
             << 1;
@@ -95,6 +103,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message_part");
         QTest::newRow("empty") << QByteArray() << "ist leer";
         QTest::newRow("only byte-order mark") << QByteArray("\xEF\xBB\xBF") << "ist leer";
+        QTest::newRow("byte-order mark and empty lines")
+            << QByteArray("\xEF\xBB\xBF\r\n\r\n") << "keine Kopfzeile";
+        // a reading that kept the mark as a character would read "\uFEFF\"Vorname" as header
+        QTest::newRow("byte-order mark before an unbalanced quote")
+            << QByteArray("\xEF\xBB\xBF\"Vorname;Nachname\nAnna;Muster\n") << "Anführungszeichen";
         QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16)
                                 << "keine CSV-Datei";
         QTest::newRow("unbalanced quote")
