@@ -2,8 +2,12 @@
 #include "fxl_modern/services/ranking_engine.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <numeric>
+#include <optional>
 
 using namespace fxl::core;
 using namespace fxl::services;
@@ -80,6 +84,174 @@ QStringList split(const char* s) {
     return QString::fromUtf8(s).split(u',');
 }
 
+// A plain reference of the ranking on small inputs, written from the rules directly: counting
+// better entries instead of sorting, every lookup a scan.
+struct RefStudent {
+    QString first, klasse, sex; // as written in the file (sex may be blank)
+};
+struct RefRow {
+    int student;
+    QString disc, value, display, stamp;
+};
+struct RefRank {
+    QStringList firsts;       // students in summary order
+    QStringList columns;      // Punkte_ and display columns per ranked discipline, in order
+    QList<QStringList> cells; // per student in summary order: the cells of `columns`, then
+                              // Gesamtpunkte, Platz, Platz_von, Urkunde
+};
+
+RefRank reference_ranking(const QList<RefStudent>& students, const QList<RefRow>& rows,
+                          const QMap<QString, QString>& direction, bool dense, bool separate) {
+    const int n = static_cast<int>(students.size());
+    bool numeric = true;
+    for (const auto& r : rows) {
+        bool ok = true;
+        if (!r.stamp.trimmed().isEmpty()) {
+            r.stamp.toDouble(&ok);
+        }
+        numeric = numeric && ok;
+    }
+    auto earlier = [&](const RefRow& a, const RefRow& b) { // strictly earlier Timestamp
+        const bool pa = !a.stamp.trimmed().isEmpty();
+        const bool pb = !b.stamp.trimmed().isEmpty();
+        if (pa != pb) {
+            return pa;
+        }
+        if (!pa) {
+            return false;
+        }
+        return numeric ? a.stamp.toDouble() < b.stamp.toDouble() : a.stamp < b.stamp;
+    };
+    QStringList discs;
+    for (const auto& r : rows) {
+        if (!r.disc.isEmpty() && !discs.contains(r.disc)) {
+            discs.push_back(r.disc);
+        }
+    }
+    std::sort(discs.begin(), discs.end(), [](const QString& a, const QString& b) {
+        const int c = QString::compare(a, b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b; // names differing only in case: by character code
+    });
+    auto group_of = [&](int s) {
+        return students[s].klasse + u'|' +
+               (separate ? students[s].sex.trimmed().toLower() : QString());
+    };
+    RefRank out;
+    QList<QStringList> by_student(n);
+    QList<int> total(n, 0);
+    for (const auto& d : discs) {
+        // value and display of each student: the rows in Timestamp order, table order among equals
+        QList<std::optional<double>> value(n);
+        QList<std::optional<QString>> shown(n);
+        for (int s = 0; s < n; ++s) {
+            QList<int> mine;
+            for (int i = 0; i < rows.size(); ++i) {
+                if (rows[i].student == s && rows[i].disc == d) {
+                    mine.push_back(i);
+                }
+            }
+            std::stable_sort(mine.begin(), mine.end(),
+                             [&](int a, int b) { return earlier(rows[a], rows[b]); });
+            for (int i : mine) {
+                bool ok = false;
+                const double v = rows[i].value.toDouble(&ok);
+                if (ok && !value[s]) {
+                    value[s] = v;
+                }
+                if (!rows[i].display.isEmpty() && !shown[s]) {
+                    shown[s] = rows[i].display;
+                }
+            }
+            if (!mine.isEmpty() && !shown[s]) {
+                shown[s] = QString();
+            }
+        }
+        if (std::none_of(value.begin(), value.end(), [](const auto& v) { return v.has_value(); })) {
+            continue;
+        }
+        const bool lower = direction.value(d) == u"min";
+        for (int s = 0; s < n; ++s) {
+            QList<double> better;
+            int with_value = 0;
+            QList<double> distinct;
+            for (int o = 0; o < n; ++o) {
+                if (group_of(o) != group_of(s) || !value[o]) {
+                    continue;
+                }
+                ++with_value;
+                if (!distinct.contains(*value[o])) {
+                    distinct.push_back(*value[o]);
+                }
+                if (value[s] && (lower ? *value[o] < *value[s] : *value[o] > *value[s])) {
+                    if (!dense || !better.contains(*value[o])) {
+                        better.push_back(*value[o]);
+                    }
+                }
+            }
+            const int points = value[s]
+                                   ? 1 + static_cast<int>(better.size())
+                                   : 1 + (dense ? static_cast<int>(distinct.size()) : with_value);
+            total[s] += points;
+            by_student[s] << QString::number(points) << shown[s].value_or(QString());
+        }
+        out.columns << QStringLiteral("Punkte_") + d << d;
+    }
+    QList<int> place(n);
+    QList<int> min_place(n);
+    QList<int> size(n);
+    for (int s = 0; s < n; ++s) {
+        QList<int> smaller_distinct;
+        int smaller = 0;
+        for (int o = 0; o < n; ++o) {
+            if (group_of(o) != group_of(s)) {
+                continue;
+            }
+            ++size[s];
+            if (total[o] < total[s]) {
+                ++smaller;
+                if (!smaller_distinct.contains(total[o])) {
+                    smaller_distinct.push_back(total[o]);
+                }
+            }
+        }
+        min_place[s] = 1 + smaller;
+        place[s] = dense ? 1 + static_cast<int>(smaller_distinct.size()) : min_place[s];
+    }
+    for (int s = 0; s < n; ++s) {
+        const int e = (size[s] + 4) / 5;
+        const int w = (size[s] + 1) / 2;
+        const QString kind = min_place[s] <= e       ? QStringLiteral("Ehrenurkunde")
+                             : min_place[s] <= e + w ? QStringLiteral("Siegerurkunde")
+                                                     : QStringLiteral("Teilnahmeurkunde");
+        by_student[s] << QString::number(total[s]) << QString::number(place[s])
+                      << QStringLiteral("%1/%2").arg(place[s]).arg(size[s]) << kind;
+    }
+    // summary order: place, class (the group label), sex as written (blank last), names
+    QList<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        if (place[a] != place[b]) {
+            return place[a] < place[b];
+        }
+        if (students[a].klasse != students[b].klasse) {
+            return students[a].klasse < students[b].klasse;
+        }
+        const bool ma = students[a].sex.trimmed().isEmpty();
+        const bool mb = students[b].sex.trimmed().isEmpty();
+        if (ma != mb) {
+            return mb;
+        }
+        if (!ma && students[a].sex != students[b].sex) {
+            return students[a].sex < students[b].sex;
+        }
+        return students[a].first < students[b].first;
+    });
+    for (int s : order) {
+        out.firsts.push_back(students[s].first);
+        out.cells.push_back(by_student[s]);
+    }
+    return out;
+}
 } // namespace
 
 class TestRankingEngine : public QObject {
@@ -591,6 +763,86 @@ private Q_SLOTS:
         t.add_column("Punkte_B", {Cell(2.0), Cell(4.0)}, true);
         QCOMPARE(_compute_points(t), (std::vector<Cell>{Cell(3.0), Cell(4.0)}));
         QCOMPARE(_student_key_cols(t), QStringList{});
+    }
+
+    void matches_a_plain_reference_on_random_inputs() {
+        QRandomGenerator rng(20260609);
+        const QStringList classes{"5a", "5b", "10a"};
+        const QStringList sexes{"m", "M", " m", "w", "W", "", "d"};
+        const QStringList discs{"Lauf", "sprung", "Wurf", "lauf"};
+        const QStringList values{"", "x", "1", "2", "2", "3", "2.5", "12,5", "-1"};
+        Fixture fx;
+        for (int round = 0; round < 300; ++round) {
+            QList<RefStudent> students;
+            const int n = 1 + static_cast<int>(rng.bounded(9));
+            for (int i = 0; i < n; ++i) {
+                students.push_back({QStringLiteral("S%1").arg(i),
+                                    classes[static_cast<int>(rng.bounded(classes.size()))],
+                                    sexes[static_cast<int>(rng.bounded(sexes.size()))]});
+            }
+            const bool numeric_stamps = rng.bounded(2) == 0;
+            QList<RefRow> rows;
+            QStringList lines;
+            // every student appears once first, so that the master follows this order
+            const int extra = static_cast<int>(rng.bounded(3 * n + 1));
+            for (int i = 0; i < n + extra; ++i) {
+                RefRow r;
+                r.student = i < n ? i : static_cast<int>(rng.bounded(n));
+                r.disc = discs[static_cast<int>(rng.bounded(discs.size()))];
+                r.value = values[static_cast<int>(rng.bounded(values.size()))];
+                r.display = rng.bounded(4) == 0 ? QString() : QStringLiteral("z%1").arg(i);
+                const int stamp = static_cast<int>(rng.bounded(12));
+                r.stamp = stamp < 2        ? QString()
+                          : numeric_stamps ? QString::number(stamp)
+                                           : QStringLiteral("t%1").arg(stamp);
+                rows.push_back(r);
+                const auto& st = students[r.student];
+                lines.push_back(QStringList{st.first, "Muster", st.klasse, st.sex, r.disc, r.value,
+                                            r.display, r.stamp}
+                                    .join(u';'));
+            }
+            QMap<QString, QString> direction;
+            ProfileMap profile;
+            for (const auto& d : discs) {
+                direction.insert(d, rng.bounded(2) ? QStringLiteral("min") : QStringLiteral("max"));
+                DisciplineProfile p;
+                p.direction = direction.value(d);
+                profile.insert(d, p);
+            }
+            const bool dense = rng.bounded(2) == 0;
+            const bool separate = rng.bounded(3) != 0;
+            EvaluationOptions o;
+            o.profile = profile;
+            o.rank_method = dense ? QStringLiteral("dense") : QStringLiteral("min");
+            o.separate_by_gender = separate;
+            const auto res = fx.evaluate(kHeader + ";Timestamp", lines, o);
+            const RefRank want = reference_ranking(students, rows, direction, dense, separate);
+
+            const DataTable& t = res.summary_df;
+            const QString where = QStringLiteral("round %1:\n%2").arg(round).arg(lines.join(u'\n'));
+            QVERIFY2(t.row_count() == want.firsts.size(), qPrintable(where));
+            const QStringList names = t.column_names();
+            const int first = static_cast<int>(names.indexOf("Jahrgang")) + 1;
+            const int tail = static_cast<int>(names.indexOf("Gesamtpunkte"));
+            QVERIFY2(names.mid(first, tail - first) == want.columns,
+                     qPrintable(where + "\n" + names.join(u',')));
+            const QStringList checked =
+                want.columns + QStringList{"Gesamtpunkte", "Platz", "Platz_von", "Urkunde"};
+            for (int r = 0; r < t.row_count(); ++r) {
+                QStringList got;
+                for (int c = first; c < first + checked.size(); ++c) {
+                    got.push_back(t.cell_text(r, c));
+                }
+                QVERIFY2(
+                    t.cell_text(r, t.column_index("Vorname")) == want.firsts[r] &&
+                        got == want.cells[r],
+                    qPrintable(QStringLiteral("%1\nrow %2: %3 %4, expected %5 %6")
+                                   .arg(where)
+                                   .arg(r)
+                                   .arg(t.cell_text(r, t.column_index("Vorname")), got.join(u','),
+                                        want.firsts[r], want.cells[r].join(u','))));
+            }
+        }
     }
 
     void unknown_rank_method_is_refused() {
