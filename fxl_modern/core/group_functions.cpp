@@ -24,21 +24,14 @@ bool is_ascii_digit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
-// Whole numbers as plain digits; anything else in the table's real form.
-QString number_text(double v) {
-    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.2e18) {
-        return QString::number(static_cast<qint64>(v));
-    }
-    return format_real(v);
-}
-
 // A number cell (or a text written as a number) as a group value.
 std::optional<QString> number_value(const Cell& cell) {
     const auto v = cell_as_number(cell);
     if (!v || std::isnan(*v)) {
         return std::nullopt;
     }
-    return number_text(*v);
+    // Whole numbers as plain digits, anything else in the table's real form.
+    return cell_to_text(Cell(*v), true);
 }
 
 // The column of `name`, or -1 when absent or missing in every row.
