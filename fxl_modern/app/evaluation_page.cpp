@@ -25,13 +25,6 @@ const QString kAllCategoriesNeeded =
     QStringLiteral("Es werden Sprint, Sprung, Wurf und Ausdauer benötigt.");
 const QString kNoProfile = QStringLiteral("Noch kein Profil aufgebaut.");
 
-QString message_of(const std::exception& e) {
-    if (auto* own = dynamic_cast<const core::FxlError*>(&e)) {
-        return own->message();
-    }
-    return QString::fromUtf8(e.what());
-}
-
 // Re-applies the style after a change of object name, so the rule of the new name applies.
 void repolish(QWidget* widget) {
     widget->style()->unpolish(widget);
@@ -129,7 +122,7 @@ void MainWindow::rebuild_profile_from_files(bool silent) {
         }
     } catch (const std::exception& e) {
         if (!silent) {
-            _show_message(QMessageBox::Critical, QStringLiteral("Fehler"), message_of(e));
+            _show_message(QMessageBox::Critical, QStringLiteral("Fehler"), core::error_message(e));
         }
     }
 }

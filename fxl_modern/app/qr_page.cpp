@@ -15,17 +15,6 @@
 
 namespace fxl::app {
 
-namespace {
-
-QString message_of(const std::exception& e) {
-    if (auto* own = dynamic_cast<const core::FxlError*>(&e)) {
-        return own->message();
-    }
-    return QString::fromUtf8(e.what());
-}
-
-} // namespace
-
 QWidget* MainWindow::_build_qr_page() {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
@@ -73,9 +62,9 @@ void MainWindow::_refresh_student_mapping_from_first_file() {
         columns =
             core::normalize_columns(core::read_csv_smart(student_files.first())).column_names();
     } catch (const std::exception& e) {
-        _show_message(
-            QMessageBox::Warning, QStringLiteral("Hinweis"),
-            QStringLiteral("Spalten konnten nicht gelesen werden:\n%1").arg(message_of(e)));
+        _show_message(QMessageBox::Warning, QStringLiteral("Hinweis"),
+                      QStringLiteral("Spalten konnten nicht gelesen werden:\n%1")
+                          .arg(core::error_message(e)));
         return;
     }
     for (QComboBox* combo :
@@ -97,7 +86,7 @@ void MainWindow::auto_map_student_columns() {
         _apply_student_mapping(services::auto_map_columns(columns));
         _set_status(QStringLiteral("Spalten automatisch zugeordnet."));
     } catch (const std::exception& e) {
-        _show_message(QMessageBox::Critical, QStringLiteral("Fehler"), message_of(e));
+        _show_message(QMessageBox::Critical, QStringLiteral("Fehler"), core::error_message(e));
     }
 }
 

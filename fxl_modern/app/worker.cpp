@@ -1,12 +1,12 @@
 #include "fxl_modern/app/main_window.h"
 
 #include "fxl_modern/core/default_paths.h"
+#include "fxl_modern/services/save_file.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace fxl::app {
@@ -18,14 +18,7 @@ QString write_error_log(const QString& report) {
     try {
         const QString path =
             QDir(core::get_default_output_dir()).filePath(QStringLiteral("fxl_error.log"));
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
-            return QString();
-        }
-        const QByteArray bytes = report.toUtf8();
-        if (file.write(bytes) != bytes.size() || !file.commit()) {
-            return QString();
-        }
+        services::save_file_atomically(path, report.toUtf8());
         return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     } catch (...) {
         return QString();

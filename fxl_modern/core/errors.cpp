@@ -21,4 +21,11 @@ const char* error_kind(const std::exception& e) noexcept {
     return "RuntimeError";
 }
 
+QString error_message(const std::exception& e) {
+    if (auto* own = dynamic_cast<const FxlError*>(&e)) {
+        return own->message();
+    }
+    return QString::fromUtf8(e.what());
+}
+
 } // namespace fxl::core

@@ -50,4 +50,7 @@ FXL_DECLARE_ERROR(WorkbookError, FxlError)
 // generic name that still ends in "Error".
 const char* error_kind(const std::exception& e) noexcept;
 
+// The message of any exception: ours give their German sentence, others their own text.
+QString error_message(const std::exception& e);
+
 } // namespace fxl::core
