@@ -1,4 +1,5 @@
 // Runs the built fxl-cli as a user would and checks exit codes, messages and files.
+#include "support/pdf_reading.h"
 #include "support/test_files.h"
 
 #include <QCoreApplication>
@@ -170,6 +171,49 @@ private Q_SLOTS:
                  (QStringList{QDir::toNativeSeparators(out("runde/druck_ehrenurkunde.pdf")),
                               QDir::toNativeSeparators(out("runde/druck_siegerurkunde.pdf"))}));
         QVERIFY(r.err.contains("18 Urkunden"));
+    }
+
+    void certificate_offsets_like_the_calibration_input_data() {
+        QTest::addColumn<QStringList>("offsets");
+        QTest::addColumn<double>("dx_mm");
+        QTest::addColumn<double>("dy_mm");
+        QTest::newRow("negative values after the options")
+            << QStringList{"--offset-x", "-1.5", "--offset-y", "-1,25"} << -1.5 << -1.2;
+        QTest::newRow("joined with =")
+            << QStringList{"--offset-x=-0,5", "--offset-y=2 mm"} << -0.5 << 2.0;
+        QTest::newRow("clamped to the range")
+            << QStringList{"--offset-x", "45", "--offset-y", "-45"} << 30.0 << -30.0;
+        QTest::newRow("rounded to one decimal")
+            << QStringList{"--offset-x", "1.27", "--offset-y", "0,75"} << 1.3 << 0.8;
+    }
+    void certificate_offsets_like_the_calibration_input() {
+        QFETCH(QStringList, offsets);
+        QFETCH(double, dx_mm);
+        QFETCH(double, dy_mm);
+        const QString xlsx = out("versatz/a.xlsx");
+        if (!QFileInfo::exists(xlsx)) {
+            QCOMPARE(
+                run_cli({"evaluate", "--out", xlsx, example("ergebnisse_sportfest_2026.csv")}).code,
+                0);
+        }
+        const auto first_word = [&](const QStringList& extra, const QString& name) {
+            const QString pdf = out("versatz/" + name);
+            const Run r =
+                run_cli(QStringList{"certificates", "--kind", "Siegerurkunde", "--out", pdf} +
+                        extra + QStringList{xlsx});
+            const auto pages = fxl::test::read_pdf_text(pdf);
+            return r.code == 0 && !pages.empty() && !pages[0].words.empty()
+                       ? std::optional<QRectF>(pages[0].words[0].box)
+                       : std::nullopt;
+        };
+        const auto before = first_word({}, "ohne.pdf");
+        const auto after =
+            first_word(offsets, QStringLiteral("%1.pdf").arg(QTest::currentDataTag()));
+        QVERIFY(before && after);
+        const double pt_per_mm = 72.0 / 25.4;
+        // The A5 form is upright: x to the right, y upwards (the viewer's y runs down).
+        QVERIFY(qAbs(after->left() - before->left() - dx_mm * pt_per_mm) < 0.01);
+        QVERIFY(qAbs(before->top() - after->top() - dy_mm * pt_per_mm) < 0.01);
     }
 
     void certificates_refuse_a_foreign_source() {
