@@ -1,6 +1,7 @@
 #include "fxl_modern/app/main_window.h"
 
 #include "fxl_modern/core/errors.h"
+#include "fxl_modern/core/group_functions.h"
 #include "fxl_modern/services/discipline_profile.h"
 #include "fxl_modern/services/loaders.h"
 #include "fxl_modern/services/required_categories.h"
@@ -71,8 +72,7 @@ QWidget* MainWindow::_build_eval_page() {
     auto* grid = new QGridLayout();
     grid->addWidget(new QLabel(QStringLiteral("Wertungsbasis"), page), 0, 0);
     cmb_group_basis = new QComboBox(page);
-    cmb_group_basis->addItems({QStringLiteral("Klasse"), QStringLiteral("Klassenstufe"),
-                               QStringLiteral("Jahrgang"), QStringLiteral("Alter")});
+    cmb_group_basis->addItems(core::group_bases());
     grid->addWidget(cmb_group_basis, 0, 1);
     group_preview_label = new QLabel(
         QStringLiteral(

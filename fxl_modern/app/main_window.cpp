@@ -7,6 +7,7 @@
 #include "fxl_modern/app/sidebar_button.h"
 #include "fxl_modern/core/canonical_columns.h"
 #include "fxl_modern/core/csv_reader.h"
+#include "fxl_modern/core/group_functions.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -86,8 +87,8 @@ MainWindow::MainWindow(QWidget* parent)
     setMinimumSize(1300, 840);
 
     // 2. State.
-    for (const char* basis : {"Klasse", "Klassenstufe", "Jahrgang", "Alter"}) {
-        group_configs.insert(QString::fromUtf8(basis), {});
+    for (const QString& basis : core::group_bases()) {
+        group_configs.insert(basis, {});
     }
     age_reference = QDate::currentDate();
 

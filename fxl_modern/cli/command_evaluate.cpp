@@ -13,9 +13,7 @@ namespace fxl::cli {
 namespace {
 
 QString checked_basis(const QString& text) {
-    static const QStringList bases{QStringLiteral("Klasse"), QStringLiteral("Klassenstufe"),
-                                   QStringLiteral("Jahrgang"), QStringLiteral("Alter")};
-    for (const auto& basis : bases) {
+    for (const auto& basis : core::group_bases()) {
         if (text.trimmed().compare(basis, Qt::CaseInsensitive) == 0) {
             return basis;
         }

@@ -162,14 +162,19 @@ QStringList distinct_numeric(const std::vector<std::optional<QString>>& values) 
 
 } // namespace
 
+const QStringList& group_bases() {
+    static const QStringList bases{kKlasse, kKlassenstufe, kJahrgang, kAlter};
+    return bases;
+}
+
 QString normalize_group_basis(const QString& basis) {
     const QString trimmed = basis.trimmed();
     if (trimmed.isEmpty()) {
         return kKlasse;
     }
-    for (const QString* known : {&kKlasse, &kKlassenstufe, &kJahrgang, &kAlter}) {
-        if (trimmed.compare(*known, Qt::CaseInsensitive) == 0) {
-            return *known;
+    for (const QString& known : group_bases()) {
+        if (trimmed.compare(known, Qt::CaseInsensitive) == 0) {
+            return known;
         }
     }
     return trimmed;

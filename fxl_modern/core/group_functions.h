@@ -19,6 +19,9 @@ namespace fxl::core {
 // Label of the students who have no value under the chosen basis.
 inline const QString kNoGroupLabel = QStringLiteral("Ohne Gruppe");
 
+// The four group bases, in the order the window and the command line offer them.
+const QStringList& group_bases();
+
 // "Klasse", "Klassenstufe", "Jahrgang" or "Alter" for the trimmed text compared without regard
 // to case; the empty or null text gives "Klasse"; any other text comes back trimmed.
 QString normalize_group_basis(const QString& basis);
