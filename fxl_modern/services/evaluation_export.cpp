@@ -1,6 +1,7 @@
 #include "fxl_modern/services/evaluation_export.h"
 
 #include "fxl_modern/core/default_paths.h"
+#include "fxl_modern/core/errors.h"
 #include "fxl_modern/core/group_functions.h"
 #include "fxl_modern/services/compact_results_pdf.h"
 #include "fxl_modern/services/csv_writer.h"
@@ -30,6 +31,19 @@ EvaluationResult run_evaluation_export(const EvaluationOptions& options) {
     const QString xlsx =
         _prepare_output_file(options.out_xlsx, core::default_evaluation_filename(), {});
 
+    const QString csv = beside(xlsx, QStringLiteral(".csv"));
+    // A workbook named ….csv would be replaced by the CSV written after it and lost, while
+    // the result still named it. Compared without regard to case, as Windows names files.
+    if (options.export_wide_csv &&
+        QFileInfo(csv).absoluteFilePath().compare(QFileInfo(xlsx).absoluteFilePath(),
+                                                  Qt::CaseInsensitive) == 0) {
+        throw core::FileError(
+            QStringLiteral("Die Excel-Datei „%1“ würde von der CSV-Datei gleichen Namens "
+                           "überschrieben. Bitte für die Excel-Datei einen Namen mit der Endung "
+                           "„.xlsx“ wählen.")
+                .arg(QDir::toNativeSeparators(xlsx)));
+    }
+
     _p(QStringLiteral("Schreibe Excel…"), options.progress);
     const bool class_sheets =
         options.also_class_sheets &&
@@ -38,7 +52,6 @@ EvaluationResult run_evaluation_export(const EvaluationOptions& options) {
     result.out_xlsx = xlsx;
 
     if (options.export_wide_csv) {
-        const QString csv = beside(xlsx, QStringLiteral(".csv"));
         write_csv(result.summary_df, csv);
         result.out_csv = csv;
     }

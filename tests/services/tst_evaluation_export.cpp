@@ -171,6 +171,26 @@ private Q_SLOTS:
         QFile::remove(*result.out_xlsx);
     }
 
+    void workbook_named_like_its_csv_is_not_replaced_by_it_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("csv suffix") << "ergebnis.csv";
+        QTest::newRow("other case") << "Ergebnis.CSV";
+    }
+    void workbook_named_like_its_csv_is_not_replaced_by_it() {
+        QFETCH(QString, name);
+        QTemporaryDir out;
+        EvaluationOptions options = options_for(results(school_lines()), out.filePath(name));
+        options.export_wide_csv = true;
+        QVERIFY_THROWS_EXCEPTION(fxl::core::FileError, run_evaluation_export(options));
+        QVERIFY(QDir(out.path()).isEmpty());
+
+        // without the CSV the requested name is kept, whatever its suffix
+        options.export_wide_csv = false;
+        const auto result = run_evaluation_export(options);
+        QCOMPARE(*result.out_xlsx, out.filePath(name));
+        QCOMPARE(fxl::core::xlsx_sheet_names(*result.out_xlsx).first(), QString("Rangliste"));
+    }
+
     void csv_failure_after_the_workbook() {
         QTemporaryDir out;
         QVERIFY(QDir(out.path()).mkdir("belegt.csv")); // a folder where the CSV should go
