@@ -9,6 +9,7 @@
 #include "fxl_modern/services/output_file.h"
 #include "fxl_modern/services/progress.h"
 #include "fxl_modern/services/ranking_engine.h"
+#include "fxl_modern/services/save_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,6 +45,16 @@ EvaluationResult run_evaluation_export(const EvaluationOptions& options) {
                 .arg(QDir::toNativeSeparators(xlsx)));
     }
 
+    const QString pdf = beside(xlsx, QStringLiteral("_kompakt.pdf"));
+    QStringList outputs{xlsx};
+    if (options.export_wide_csv) {
+        outputs << csv;
+    }
+    if (options.export_compact_pdf) {
+        outputs << pdf;
+    }
+    refuse_overwriting_inputs(outputs, options.files);
+
     _p(QStringLiteral("Schreibe Excel…"), options.progress);
     const bool class_sheets =
         options.also_class_sheets &&
@@ -57,8 +68,7 @@ EvaluationResult run_evaluation_export(const EvaluationOptions& options) {
     }
     if (options.export_compact_pdf) {
         _p(QStringLiteral("Schreibe kompakte Ergebnis-PDF…"), options.progress);
-        result.out_compact_pdf = _export_compact_results_pdf(
-            result.summary_df, beside(xlsx, QStringLiteral("_kompakt.pdf")));
+        result.out_compact_pdf = _export_compact_results_pdf(result.summary_df, pdf);
     }
     return result;
 }

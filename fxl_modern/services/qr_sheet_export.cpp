@@ -8,6 +8,7 @@
 #include "fxl_modern/services/output_file.h"
 #include "fxl_modern/services/pdf_canvas.h"
 #include "fxl_modern/services/qr_code_image.h"
+#include "fxl_modern/services/save_file.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -62,9 +63,14 @@ QString payload_csv_message(const QString& path, const QString& cause, bool deni
 
 // Writes the payload CSV beside the PDF; when the regular name is refused for lack of
 // permission (a spreadsheet program holds it open), once more under a time-stamped name.
+QString payload_csv_path(const QString& pdf) {
+    const PdfName name = split_pdf_name(pdf);
+    return in_folder(name.folder, name.stem + QStringLiteral(".payload.csv"));
+}
+
 QString write_payload_csv(const core::DataTable& students, const QString& pdf) {
     const PdfName name = split_pdf_name(pdf);
-    const QString path = in_folder(name.folder, name.stem + QStringLiteral(".payload.csv"));
+    const QString path = payload_csv_path(pdf);
     try {
         write_csv(students, path);
         return path;
@@ -274,6 +280,23 @@ QrExportResult run_qr_export(const QrExportOptions& options) {
     QrExportResult result;
     result.out_pdf =
         _prepare_output_file(options.out_pdf, QStringLiteral("fxl_qr_codes.pdf"), fallback_dirs);
+
+    // Plain character order of the class text: "10a" before "5a".
+    std::map<QString, std::vector<int>> by_class;
+    QStringList class_paths;
+    if (options.split_by_class) {
+        for (int row = 0; row < students.row_count(); ++row) {
+            by_class[field_text(students, row, klasse)].push_back(row);
+        }
+        QStringList classes;
+        for (const auto& entry : by_class) {
+            classes << entry.first;
+        }
+        class_paths = qr_class_pdf_paths(result.out_pdf, classes);
+    }
+    refuse_overwriting_inputs(
+        QStringList{result.out_pdf, payload_csv_path(result.out_pdf)} + class_paths, options.files);
+
     result.out_csv = write_payload_csv(students, result.out_pdf);
 
     _p(QStringLiteral("Erzeuge QR-PDF…"), options.progress);
@@ -286,20 +309,10 @@ QrExportResult run_qr_export(const QrExportOptions& options) {
 
     if (options.split_by_class) {
         _p(QStringLiteral("Erzeuge Klassen-PDFs…"), options.progress);
-        // Plain character order of the class text: "10a" before "5a".
-        std::map<QString, std::vector<int>> by_class;
-        for (int row = 0; row < students.row_count(); ++row) {
-            by_class[field_text(students, row, klasse)].push_back(row);
-        }
-        QStringList classes;
-        for (const auto& entry : by_class) {
-            classes << entry.first;
-        }
-        const QStringList paths = qr_class_pdf_paths(result.out_pdf, classes);
         int i = 0;
         for (const auto& entry : by_class) {
-            _render_pdf(students, entry.second, layout, options.cut_guides, paths[i]);
-            result.created_class_pdfs << paths[i];
+            _render_pdf(students, entry.second, layout, options.cut_guides, class_paths[i]);
+            result.created_class_pdfs << class_paths[i];
             ++i;
         }
     }

@@ -76,6 +76,7 @@ QString qr_card_label(const QString& vorname, const QString& nachname, const QSt
 // Writes the payload CSV and the QR sheet PDF (and on request one PDF per class) for the
 // students of the lists. Throws the loader's errors, core::DataError "Keine gültigen
 // Schülerdaten gefunden." for lists without students, the output-folder error, core::FileError
+// before anything is written when an output would replace one of the lists, core::FileError
 // when the payload CSV cannot be written, and the PDF's file errors.
 QrExportResult run_qr_export(const QrExportOptions& options);
 

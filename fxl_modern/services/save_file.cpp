@@ -82,6 +82,25 @@ void ensure_parent_folder(const QString& path) {
     }
 }
 
+void refuse_overwriting_inputs(const QStringList& outputs, const QStringList& inputs) {
+    for (const QString& output : outputs) {
+        const QFileInfo out(output);
+        if (!out.exists()) {
+            continue; // every input exists, so a file that does not is none of them
+        }
+        for (const QString& input : inputs) {
+            const QFileInfo in(input);
+            // QFileInfo compares the files themselves: links resolved, case as the system has it
+            if (in.exists() && in == out) {
+                throw core::FileError(
+                    QStringLiteral("Die Ausgabedatei „%1“ ist eine der eingelesenen Dateien und "
+                                   "würde überschrieben. Bitte einen anderen Dateinamen wählen.")
+                        .arg(QDir::toNativeSeparators(output)));
+            }
+        }
+    }
+}
+
 void write_file_atomically(const QString& path, const std::function<void(QIODevice&)>& fill) {
     if (denied_by_hook(path)) {
         throw_denied(path);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace fxl::services {
@@ -17,6 +18,11 @@ void save_file_atomically(const QString& path, const QByteArray& data);
 
 // Creates the folder of `path` with any missing parents; throws core::FileError when that fails.
 void ensure_parent_folder(const QString& path);
+
+// Throws core::FileError naming the first of `outputs` that is one of the files in `inputs`
+// (the same file, whatever the spelling of its path), before an export writes anything: an
+// export never replaces the lists it reads.
+void refuse_overwriting_inputs(const QStringList& outputs, const QStringList& inputs);
 
 // Test seam: while a hook is set, every atomic write asks it first; when it returns true, that
 // attempt fails as a permission denial without touching the disk. Pass an empty hook to remove.

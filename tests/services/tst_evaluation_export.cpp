@@ -191,6 +191,31 @@ private Q_SLOTS:
         QCOMPARE(fxl::core::xlsx_sheet_names(*result.out_xlsx).first(), QString("Rangliste"));
     }
 
+    void outputs_never_replace_a_results_file_data() {
+        QTest::addColumn<QString>("xlsx_suffix");
+        QTest::addColumn<bool>("csv");
+        QTest::addColumn<bool>("pdf");
+        // results sportfest.csv beside a workbook sportfest.xlsx with its CSV
+        QTest::newRow("result CSV") << ".xlsx" << true << false;
+        QTest::newRow("workbook itself") << ".csv" << false << true;
+    }
+    void outputs_never_replace_a_results_file() {
+        QFETCH(QString, xlsx_suffix);
+        QFETCH(bool, csv);
+        QFETCH(bool, pdf);
+        const QString input = results(school_lines());
+        const QByteArray before = read_all(input);
+        const QFileInfo info(input);
+        EvaluationOptions options =
+            options_for(input, QDir(info.path()).filePath(info.completeBaseName() + xlsx_suffix));
+        options.export_wide_csv = csv;
+        options.export_compact_pdf = pdf;
+        const QStringList files_before = QDir(info.path()).entryList(QDir::Files);
+        QVERIFY_THROWS_EXCEPTION(fxl::core::FileError, run_evaluation_export(options));
+        QCOMPARE(read_all(input), before);
+        QCOMPARE(QDir(info.path()).entryList(QDir::Files), files_before);
+    }
+
     void csv_failure_after_the_workbook() {
         QTemporaryDir out;
         QVERIFY(QDir(out.path()).mkdir("belegt.csv")); // a folder where the CSV should go

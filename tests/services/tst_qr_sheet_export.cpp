@@ -598,6 +598,37 @@ private Q_SLOTS:
                  QStringLiteral("Anna A – ../x"));
     }
 
+    void outputs_never_replace_a_student_list_data() {
+        QTest::addColumn<QString>("list_name");
+        QTest::addColumn<QString>("out_pdf");
+        QTest::newRow("main PDF") << "liste.csv"
+                                  << "liste.csv";
+        QTest::newRow("payload CSV") << "k.payload.csv"
+                                     << "k.pdf";
+        QTest::newRow("class PDF") << "k_5a.csv"
+                                   << "k.csv";
+    }
+    void outputs_never_replace_a_student_list() {
+        QFETCH(QString, list_name);
+        QFETCH(QString, out_pdf);
+        QTemporaryDir dir;
+        const QString csv =
+            write_students(dir.path(), list_name, {{"Anna", "Muster", "5a", "w", ""}});
+        const QByteArray before = [&] {
+            QFile f(csv);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        QVERIFY_THROWS_EXCEPTION(fxl::core::FileError,
+                                 run_qr_export(QrExportOptions{.files = {csv},
+                                                               .mapping = full_mapping(),
+                                                               .out_pdf = dir.filePath(out_pdf),
+                                                               .split_by_class = true}));
+        QCOMPARE(files_in(dir.path()), QStringList{list_name});
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+
     void fallback_folder_takes_every_file() {
         QTemporaryDir dir;
         const QString csv =
