@@ -42,7 +42,8 @@ Decoded decode_cp1252(const QByteArray& bytes) {
 
 struct Reading {
     bool ok = false;
-    QString reason; // why the reading failed, a German sentence
+    QString reason;       // why the reading failed, a German sentence
+    int header_width = 0; // fields of the header line, also when a later row failed
     DataTable table;
 };
 
@@ -169,6 +170,7 @@ Reading parse_csv(QStringView text, QChar sep) {
         }
         if (!have_header) {
             have_header = true;
+            result.header_width = static_cast<int>(fields.size());
             columns.resize(fields.size());
             interners.resize(fields.size());
             const auto expected_rows = static_cast<size_t>(std::count(p + i, p + n, QChar(u'\n')));
@@ -294,6 +296,8 @@ DataTable read_csv_smart(const QString& path) {
         QChar sep;
     };
     const Trial trials[] = {{0, u';'}, {0, u','}, {1, u';'}, {1, u','}, {2, u';'}, {2, u','}};
+    // Why the ";" reading of an encoding failed on a row below a header of several columns.
+    std::optional<QString> semicolon_failure[3];
     for (const auto& trial : trials) {
         const Decoded& d = decoded(trial.encoding);
         if (!d.ok) {
@@ -306,6 +310,14 @@ DataTable read_csv_smart(const QString& path) {
         }
         Reading r = parse_csv(text, trial.sep);
         if (!r.ok) {
+            if (trial.sep == u';' && r.header_width > 1) {
+                semicolon_failure[trial.encoding] = r.reason;
+            }
+            continue;
+        }
+        if (trial.sep == u',' && r.table.column_count() == 1 && semicolon_failure[trial.encoding]) {
+            // A semicolon file with one broken row is no single-column comma file: taken as
+            // such, every column would be the whole line.
             continue;
         }
         if (trial.sep == u';' && r.table.column_count() == 1) {
@@ -320,6 +332,11 @@ DataTable read_csv_smart(const QString& path) {
 
     // Last reading: separator taken from the first line.
     const Decoded& d = decoded(0);
+    if (!d.ok && decoded(2).ok && semicolon_failure[2]) {
+        // Windows-1252 text whose rows do not fit: that, not the encoding, is the cause.
+        throw FormatError(QStringLiteral("Die Datei „%1“ kann nicht als CSV gelesen werden: %2")
+                              .arg(shown_path(path), *semicolon_failure[2]));
+    }
     if (!d.ok) {
         throw FormatError(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: Ihre "
                                          "Zeichenkodierung ist weder UTF-8 noch Windows-1252.")

@@ -112,6 +112,16 @@ private Q_SLOTS:
                                 << "keine CSV-Datei";
         QTest::newRow("unbalanced quote")
             << QByteArray("A;B\n\"offen;1\n2;3\n") << "Anführungszeichen";
+        // read with "," this would be one column holding whole lines, and a student list
+        // mapped onto it would print every line as first name, last name and class
+        QTest::newRow("semicolon file with a row too long")
+            << QByteArray("Vorname;Nachname;Klasse\nAnna;Muster;5a\nBen;Kurz;5b;\n")
+            << "Zeile 3 hat 4 Felder, die Kopfzeile aber nur 3.";
+        QTest::newRow("windows-1252 file with a row too long")
+            << QByteArray("Vorname;Nachname\nJ\xF6rg;M\xFCller;x\n")
+            << "Zeile 2 hat 3 Felder, die Kopfzeile aber nur 2.";
+        QTest::newRow("windows-1252 file with an unbalanced quote")
+            << QByteArray("Vorname;Nachname\nJ\xF6rg;\"M\xFCller\n") << "Anführungszeichen";
         QTest::newRow("neither utf-8 nor windows-1252")
             << QByteArray("A;B\n\x81\xC3;x\n") << "Zeichenkodierung";
     }
