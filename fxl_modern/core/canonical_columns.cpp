@@ -44,7 +44,9 @@ const QHash<QString, QString>& _CANON_MAP() {
 }
 
 QString normalize_header_key(const QString& header) {
-    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    // Unicode white space, as trimmed() removes it: a no-break space inside counts as a blank
+    static const QRegularExpression spaces(QStringLiteral("\\s+"),
+                                           QRegularExpression::UseUnicodePropertiesOption);
     QString key = header.trimmed().toLower();
     key.replace(spaces, QStringLiteral("_"));
     return key;

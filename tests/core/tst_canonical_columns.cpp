@@ -31,6 +31,11 @@ private Q_SLOTS:
             << QStringList{"Schrittweite", "Lieblings Farbe"};
         QTest::newRow("white space runs") << QStringList{"Session\t StartedAt", "ENDWERT  ANZEIGE"}
                                           << QStringList{"Session_StartedAt", "Endwert_Anzeige"};
+        // byte 0xA0 of Windows-1252 files: trimmed at the ends, so also a blank inside
+        QTest::newRow("no-break spaces")
+            << QStringList{QString::fromUtf8("First\u00A0Name"),
+                           QString::fromUtf8("\u00A0Last\u00A0 Name\u2003")}
+            << QStringList{"Vorname", "Nachname"};
         QTest::newRow("generated name not compared with existing")
             << QStringList{"Vorname", "Vorname", "Vorname_2"}
             << QStringList{"Vorname", "Vorname_2", "Vorname_2"};
