@@ -176,8 +176,20 @@ void convert_column_to_numbers(DataTable& table, int col) {
 }
 
 double round_half_even(double value, int decimals) {
-    const double scale = std::pow(10.0, std::max(0, decimals));
-    return std::nearbyint(value * scale) / scale; // the default rounding mode ties to even
+    if (!std::isfinite(value)) {
+        return value;
+    }
+    // Decimal rounding of the exact binary value (scaling first would turn 0.05, which lies
+    // just above the tie, into an exact tie); exact ties go to the even digit.
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
+                                   std::clamp(decimals, 0, 17));
+    if (res.ec != std::errc()) {
+        return value;
+    }
+    double rounded = value;
+    std::from_chars(buf, res.ptr, rounded);
+    return rounded;
 }
 
 std::optional<QDate> parse_day_first_date(QStringView text) {

@@ -103,6 +103,9 @@ private Q_SLOTS:
         QTest::newRow("1.27") << 1.27 << 1.3;
         QTest::newRow("-1.25") << -1.25 << -1.2;
         QTest::newRow("30") << 30.0 << 30.0;
+        QTest::newRow("0.05 lies above the tie") << 0.05 << 0.1;
+        QTest::newRow("1.15 lies below the tie") << 1.15 << 1.1;
+        QTest::newRow("2.675") << 2.675 << 2.7;
     }
     void rounding_ties_to_even() {
         QFETCH(double, value);
