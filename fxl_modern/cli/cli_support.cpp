@@ -36,6 +36,18 @@ bool parse_arguments(QCommandLineParser& parser, const QStringList& arguments) {
         if (!unknown.isEmpty()) {
             throw UsageError(QStringLiteral("Unbekannte Option: %1").arg(unknown.join(u", ")));
         }
+        // The parser's own text is English, but it names the option between quotes.
+        const QString qt_text = parser.errorText();
+        const qsizetype open = qt_text.indexOf(u'\'');
+        const qsizetype close = qt_text.lastIndexOf(u'\'');
+        const QString option =
+            open >= 0 && close > open ? qt_text.mid(open + 1, close - open - 1) : QString();
+        if (qt_text.startsWith(QLatin1String("Unexpected value"))) {
+            throw UsageError(QStringLiteral("Die Option %1 nimmt keinen Wert an.").arg(option));
+        }
+        if (!option.isEmpty()) {
+            throw UsageError(QStringLiteral("Der Option %1 fehlt ihr Wert.").arg(option));
+        }
         throw UsageError(
             QStringLiteral("Die Befehlszeile ist unvollständig: Einer Option fehlt ihr Wert."));
     }

@@ -59,6 +59,10 @@ private Q_SLOTS:
         QTest::newRow("unknown command") << QStringList{"auswerten"} << "Unbekannter Befehl";
         QTest::newRow("unknown option")
             << QStringList{"evaluate", "--farbe", "x.csv"} << "Unbekannte Option";
+        QTest::newRow("value for a switch") << QStringList{"evaluate", "--csv=ja", "x.csv"}
+                                            << "Die Option --csv nimmt keinen Wert an.";
+        QTest::newRow("missing value") << QStringList{"certificates", "x.xlsx", "--offset-x"}
+                                       << "Der Option --offset-x fehlt ihr Wert.";
         QTest::newRow("no files") << QStringList{"evaluate"} << "mindestens eine";
         QTest::newRow("bad basis")
             << QStringList{"evaluate", "--basis", "Schule", "x.csv"} << "--basis";
