@@ -111,6 +111,9 @@ PdfCanvas::PdfCanvas()
             QStringLiteral("Die PDF-Datei konnte nicht erzeugt werden (zu wenig Speicher)."));
     }
     d_->check(HPDF_SetCompressionMode(d_->doc, HPDF_COMP_ALL));
+    // Pages go into intermediate page-tree nodes: a single node's list of pages is a PDF array,
+    // which the library refuses beyond 32,767 entries.
+    d_->check(HPDF_SetPagesConfiguration(d_->doc, 1000));
     const char* names[2] = {"Helvetica", "Helvetica-Bold"};
     for (int f = 0; f < 2; ++f) {
         d_->fonts[f] = HPDF_GetFont(d_->doc, names[f], "WinAnsiEncoding");

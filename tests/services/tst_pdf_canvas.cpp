@@ -252,6 +252,21 @@ private Q_SLOTS:
         QCOMPARE(read_pdf_text(path).size(), size_t(1));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.pdf"});
     }
+
+    void more_pages_than_one_pdf_array_holds() {
+        // A PDF array holds at most 32,767 entries; a big school's certificates of one kind
+        // must still fit into one file.
+        const int pages = 40000;
+        PdfCanvas canvas;
+        for (int i = 0; i < pages; ++i) {
+            canvas.new_page(PdfCanvas::PageSize::A5);
+        }
+        canvas.text(10, 10, "Letzte", Font::Helvetica, 10);
+        const auto doc = fxl::test::PdfDocument::from_data(canvas.to_bytes());
+        QCOMPARE(doc.page_count(), pages);
+        QCOMPARE(doc.page_text(pages - 1).texts(), QStringList{"Letzte"});
+        QVERIFY(doc.page_text(0).words.empty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPdfCanvas)
