@@ -59,6 +59,7 @@ BENCHMARK(BM_Certificates)
     ->Args({1000, 0})
     ->Args({10000, 0})
     ->Args({10000, 1})
+    ->Args({100000, 0})
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -80,6 +80,8 @@ BENCHMARK(BM_QrExport)
     ->Args({10000, 6, 0})
     ->Args({10000, 12, 0})
     ->Args({10000, 6, 1})
+    ->Args({100000, 6, 0})
+    ->Args({100000, 12, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
