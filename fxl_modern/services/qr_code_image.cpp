@@ -50,7 +50,8 @@ QByteArray _build_qr_reader(const QString& payload) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) {
+    // Fastest zlib level: the PDF library decodes the PNG and compresses the pixels itself.
+    if (!image.save(&buffer, "PNG", 100)) {
         throw core::DataError(QStringLiteral("QR-Code kann nicht als Bild gespeichert werden."));
     }
     return png;
