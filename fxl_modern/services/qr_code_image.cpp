@@ -50,7 +50,8 @@ QByteArray _build_qr_reader(const QString& payload) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    // Fastest zlib level: the PDF library decodes the PNG and compresses the pixels itself.
+    // Quality 100 stores the PNG without compression: the PDF library decodes it and
+    // compresses the pixels itself, so compressing here would only cost time.
     if (!image.save(&buffer, "PNG", 100)) {
         throw core::DataError(QStringLiteral("QR-Code kann nicht als Bild gespeichert werden."));
     }
