@@ -127,18 +127,6 @@ bool ink_near(const QImage& img, double dpi, double page_height, QPointF content
     return false;
 }
 
-QString error_message(const std::function<void()>& run, QString* kind = nullptr) {
-    try {
-        run();
-    } catch (const fxl::core::FxlError& e) {
-        if (kind != nullptr) {
-            *kind = QString::fromLatin1(e.kind());
-        }
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Cell)
@@ -649,7 +637,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QString kind;
         QCOMPARE(
-            error_message(
+            fxl::test::error_message(
                 [&] { run_certificate_export(options_for(table, dir.filePath("x.pdf"), request)); },
                 &kind),
             message);
@@ -675,7 +663,7 @@ private Q_SLOTS:
         fxl::test::write_file(dir.path(), "Druck_siegerurkunde.pdf", "previous");
         set_write_denial_hook([](const QString& path) { return path.contains("sieger"); });
         QString kind;
-        error_message(
+        fxl::test::error_message(
             [&] {
                 run_certificate_export(options_for(
                     table_of_kinds({"Ehrenurkunde", "Siegerurkunde"}), dir.filePath("Druck.pdf")));

@@ -61,18 +61,6 @@ std::vector<Row> summary_rows() {
              t("3/3"), t("Teilnahmeurkunde"), t("5a / Mädchen")}};
 }
 
-QString error_of(const std::function<void()>& run, QString* kind = nullptr) {
-    try {
-        run();
-    } catch (const fxl::core::FxlError& e) {
-        if (kind != nullptr) {
-            *kind = QString::fromLatin1(e.kind());
-        }
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
-
 QString text_at(const DataTable& table, int row, const QString& col) {
     const Cell& c = table.at(row, col);
     return fxl::core::is_text(c) ? fxl::core::text_of(c) : QStringLiteral("<not text>");
@@ -219,7 +207,7 @@ private Q_SLOTS:
         const DataTable read = _read_certificate_source(path);
         QCOMPARE(read.row_count(), 0);
         QString kind;
-        QCOMPARE(error_of([&] { prepare_certificate_source(read); }, &kind),
+        QCOMPARE(fxl::test::error_message([&] { prepare_certificate_source(read); }, &kind),
                  QString("Die Auswertung enthält keine Urkundendaten."));
         QCOMPARE(kind, QString("DataError"));
     }
@@ -256,7 +244,8 @@ private Q_SLOTS:
             return;
         }
         QString kind;
-        const QString message = error_of([&] { prepare_certificate_source(table); }, &kind);
+        const QString message =
+            fxl::test::error_message([&] { prepare_certificate_source(table); }, &kind);
         const QString prefix = "Die Auswertung enthält nicht die erwarteten Felder: ";
         QVERIFY2(message.startsWith(prefix), qPrintable(message));
         const QStringList named = message.mid(prefix.size()).split(", ");
@@ -268,11 +257,12 @@ private Q_SLOTS:
 
     void reading_errors_pass_through() {
         QString kind;
-        error_of([&] { _read_certificate_source(dir_.filePath("fehlt.csv")); }, &kind);
+        fxl::test::error_message([&] { _read_certificate_source(dir_.filePath("fehlt.csv")); },
+                                 &kind);
         QCOMPARE(kind, QString("FileError"));
         const QString broken = fxl::test::write_file(dir_.path(), "kaputt.xlsx", "kein zip");
         kind.clear();
-        error_of([&] { _read_certificate_source(broken); }, &kind);
+        fxl::test::error_message([&] { _read_certificate_source(broken); }, &kind);
         QCOMPARE(kind, QString("FormatError"));
     }
 

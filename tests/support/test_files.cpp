@@ -1,5 +1,7 @@
 #include "support/test_files.h"
 
+#include "fxl_modern/core/errors.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +26,18 @@ QByteArray read_file(const QString& path) {
         return {};
     }
     return file.readAll();
+}
+
+QString error_message(const std::function<void()>& run, QString* kind) {
+    try {
+        run();
+    } catch (const core::FxlError& e) {
+        if (kind != nullptr) {
+            *kind = QString::fromLatin1(e.kind());
+        }
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
 }
 
 } // namespace fxl::test

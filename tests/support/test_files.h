@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace fxl::test {
 
@@ -11,5 +12,9 @@ QString write_file(const QString& dir, const QString& name, const QByteArray& by
 
 // The file's bytes, or an empty array when it cannot be read.
 QByteArray read_file(const QString& path);
+
+// Runs `run` and gives the German message of the FxlError it throws (and its kind, when asked),
+// or "<no error>" when it throws none.
+QString error_message(const std::function<void()>& run, QString* kind = nullptr);
 
 } // namespace fxl::test
