@@ -2,6 +2,7 @@
 
 #include "fxl_modern/core/default_paths.h"
 #include "fxl_modern/core/errors.h"
+#include "fxl_modern/services/save_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,41 +30,6 @@ QString probe_file_name() {
 
 QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
-}
-
-// Creates the folder with its parents; throws FileError with a German cause.
-void make_folder(const QString& folder) {
-    const QFileInfo info(folder);
-    if (info.isDir()) {
-        return;
-    }
-    if (info.exists()) {
-        throw core::FileError(
-            QStringLiteral("„%1“ ist eine Datei, kein Ordner.").arg(native(folder)));
-    }
-    // find the deepest existing ancestor to explain a failure precisely
-    QString ancestor = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    while (!QFileInfo::exists(ancestor)) {
-        const QString parent = QFileInfo(ancestor).path();
-        if (parent == ancestor) {
-            break;
-        }
-        ancestor = parent;
-    }
-    if (QFileInfo(ancestor).exists() && !QFileInfo(ancestor).isDir()) {
-        throw core::FileError(
-            QStringLiteral("„%1“ ist eine Datei, kein Ordner.").arg(native(ancestor)));
-    }
-    if (!QDir().mkpath(folder)) {
-        if (!QFileInfo::exists(ancestor)) {
-            throw core::FileError(
-                QStringLiteral("Das Laufwerk oder der Ordner „%1“ ist nicht vorhanden.")
-                    .arg(native(ancestor)));
-        }
-        throw core::FileError(
-            QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden (Zugriff verweigert?).")
-                .arg(native(folder)));
-    }
 }
 
 } // namespace

@@ -71,15 +71,42 @@ void set_write_denial_hook(WriteDenialHook hook) {
     g_hook = std::move(hook);
 }
 
-void ensure_parent_folder(const QString& path) {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (QFileInfo(folder).isDir()) {
+void make_folder(const QString& folder) {
+    const QFileInfo info(folder);
+    if (info.isDir()) {
         return;
     }
-    if (!QDir().mkpath(folder)) {
-        throw core::FileError(QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.")
+    if (info.exists()) {
+        throw core::FileError(QStringLiteral("„%1“ ist eine Datei, kein Ordner.")
                                   .arg(QDir::toNativeSeparators(folder)));
     }
+    // find the deepest existing ancestor to explain a failure precisely
+    QString ancestor = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    while (!QFileInfo::exists(ancestor)) {
+        const QString parent = QFileInfo(ancestor).path();
+        if (parent == ancestor) {
+            break;
+        }
+        ancestor = parent;
+    }
+    if (QFileInfo(ancestor).exists() && !QFileInfo(ancestor).isDir()) {
+        throw core::FileError(QStringLiteral("„%1“ ist eine Datei, kein Ordner.")
+                                  .arg(QDir::toNativeSeparators(ancestor)));
+    }
+    if (!QDir().mkpath(folder)) {
+        if (!QFileInfo::exists(ancestor)) {
+            throw core::FileError(
+                QStringLiteral("Das Laufwerk oder der Ordner „%1“ ist nicht vorhanden.")
+                    .arg(QDir::toNativeSeparators(ancestor)));
+        }
+        throw core::FileError(
+            QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden (Zugriff verweigert?).")
+                .arg(QDir::toNativeSeparators(folder)));
+    }
+}
+
+void ensure_parent_folder(const QString& path) {
+    make_folder(QFileInfo(path).absolutePath());
 }
 
 void refuse_overwriting_inputs(const QStringList& outputs, const QStringList& inputs) {

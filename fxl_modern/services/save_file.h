@@ -16,6 +16,10 @@ namespace fxl::services {
 void write_file_atomically(const QString& path, const std::function<void(QIODevice&)>& fill);
 void save_file_atomically(const QString& path, const QByteArray& data);
 
+// Creates the folder with any missing parents; throws core::FileError with a German cause
+// (a part of the path is a file, the drive is missing, access is refused).
+void make_folder(const QString& folder);
+
 // Creates the folder of `path` with any missing parents; throws core::FileError when that fails.
 void ensure_parent_folder(const QString& path);
 
