@@ -192,6 +192,20 @@ double round_half_even(double value, int decimals) {
     return rounded;
 }
 
+QString points_text(double value) {
+    if (value == 0) {
+        value = 0; // no "-0"
+    }
+    const bool whole = value == std::trunc(value);
+    char buf[400];
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, whole ? 0 : 1);
+    if (res.ec != std::errc()) {
+        return QString::number(value, 'g', 17);
+    }
+    return QString::fromLatin1(buf, res.ptr - buf).replace(u'.', u',');
+}
+
 std::optional<QDate> parse_day_first_date(QStringView text) {
     // d.m.yyyy, d/m/yyyy, d-m-yyyy or yyyy-mm-dd, each optionally followed by a time
     static const QRegularExpression day_first(QStringLiteral(

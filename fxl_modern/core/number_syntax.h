@@ -23,6 +23,10 @@ void convert_column_to_numbers(DataTable& table, int col);
 // Rounds to `decimals` places; exact ties go to the even digit (1.25 -> 1.2, 1.75 -> 1.8).
 double round_half_even(double value, int decimals);
 
+// A finite number as printed points: a whole number as plain digits (87), any other with one
+// decimal and a decimal comma (12,5), exact ties to the even digit (12.25 gives 12,2).
+QString points_text(double value);
+
 // Day-first date: d.m.yyyy, d/m/yyyy, d-m-yyyy (one or two digits for day and month) and ISO
 // yyyy-mm-dd, optionally followed by a time. Impossible dates and two-digit years give none.
 std::optional<QDate> parse_day_first_date(QStringView text);

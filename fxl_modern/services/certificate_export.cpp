@@ -2,13 +2,13 @@
 
 #include "fxl_modern/core/default_paths.h"
 #include "fxl_modern/core/errors.h"
+#include "fxl_modern/core/number_syntax.h"
 #include "fxl_modern/services/save_file.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace fxl::services {
 
@@ -164,35 +164,21 @@ void _draw_centered(PdfCanvas& canvas, const QString& text, const QPointF& posit
 }
 
 QString _format_points(const Cell& value) {
-    double number = 0;
+    std::optional<double> number;
     if (core::is_number(value)) {
         number = core::number_of(value);
     } else if (core::is_text(value)) {
-        // Only the plain notation with a decimal point counts as a number here; "12,5" or
+        // Only the ordinary notation with a decimal point counts as a number here; "12,5" or
         // "87 P." are printed as they were written.
-        static const QRegularExpression plain(
-            QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
-        const QString text = core::text_of(value).trimmed();
-        if (!plain.match(text).hasMatch()) {
-            return text;
+        number = core::parse_number(core::text_of(value));
+        if (!number) {
+            return core::text_of(value).trimmed();
         }
-        number = text.toDouble();
-    } else {
+    }
+    if (!number || !std::isfinite(*number)) {
         return {};
     }
-    if (!std::isfinite(number)) {
-        return {};
-    }
-    if (number == std::floor(number)) {
-        return QString::number(number == 0 ? 0.0 : number, 'f', 0);
-    }
-    // Correctly rounded, exact ties to the even digit (12.25 gives 12,2), as the compact
-    // result list prints the same value.
-    char buf[400];
-    const auto res = std::to_chars(buf, buf + sizeof buf, number, std::chars_format::fixed, 1);
-    const QString fixed = res.ec == std::errc() ? QString::fromLatin1(buf, res.ptr - buf)
-                                                : QString::number(number, 'f', 1);
-    return QString(fixed).replace(QLatin1Char('.'), QLatin1Char(','));
+    return core::points_text(*number);
 }
 
 void _draw_test_page(PdfCanvas& canvas, const CertificateKind& kind, const FieldProfile& profile,

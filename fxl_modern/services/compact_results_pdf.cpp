@@ -1,12 +1,12 @@
 #include "fxl_modern/services/compact_results_pdf.h"
 
 #include "fxl_modern/core/natural_sort.h"
+#include "fxl_modern/core/number_syntax.h"
 #include "fxl_modern/services/pdf_canvas.h"
 #include "fxl_modern/services/save_file.h"
 
 #include <QHash>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -46,16 +46,6 @@ constexpr Column kColumns[6] = {{"Platz", 12},      {"Klasse", 18},          {"N
 
 bool is_whole_number(double v) {
     return std::isfinite(v) && std::trunc(v) == v;
-}
-
-// Fixed notation with that many decimals, independent of the locale.
-QString fixed(double v, int decimals) {
-    if (v == 0) {
-        v = 0; // no "-0"
-    }
-    char buf[400];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    return res.ec == std::errc() ? QString::fromLatin1(buf, res.ptr - buf) : core::format_real(v);
 }
 
 QString plain_text(const Cell& cell, bool whole_column) {
@@ -295,18 +285,14 @@ private:
 
 QString compact_rank_text(const Cell& cell, bool whole_column) {
     if (core::is_number(cell) && is_whole_number(core::number_of(cell))) {
-        return fixed(core::number_of(cell), 0);
+        return core::points_text(core::number_of(cell));
     }
     return plain_text(cell, whole_column);
 }
 
 QString compact_points_text(const Cell& cell, bool whole_column) {
     if (core::is_number(cell) && std::isfinite(core::number_of(cell))) {
-        const double v = core::number_of(cell);
-        if (is_whole_number(v)) {
-            return fixed(v, 0);
-        }
-        return fixed(v, 1).replace(QLatin1Char('.'), QLatin1Char(','));
+        return core::points_text(core::number_of(cell));
     }
     return plain_text(cell, whole_column);
 }

@@ -113,6 +113,21 @@ private Q_SLOTS:
         QCOMPARE(round_half_even(value, 1), rounded);
     }
 
+    void points_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 87.0 << "87";
+        QTest::newRow("half") << 12.5 << "12,5";
+        QTest::newRow("tie to even") << 12.25 << "12,2";
+        QTest::newRow("negative zero") << -0.0 << "0";
+        QTest::newRow("negative") << -3.75 << "-3,8";
+    }
+    void points() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(points_text(value), text);
+    }
+
     void missing_cell_is_no_date_and_no_number() {
         QVERIFY(!cell_as_date(Cell{}).has_value());
         QVERIFY(!cell_as_number(Cell{}).has_value());
