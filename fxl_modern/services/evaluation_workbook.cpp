@@ -1,5 +1,6 @@
 #include "fxl_modern/services/evaluation_workbook.h"
 
+#include "fxl_modern/core/group_functions.h"
 #include "fxl_modern/core/natural_sort.h"
 #include "fxl_modern/services/ranking_engine.h"
 #include "fxl_modern/services/sheet_names.h"
@@ -82,7 +83,7 @@ void sort_natural(std::vector<TextPart>& parts, LabelFn label) {
 } // namespace
 
 QString workbook_group_label(const QString& group) {
-    return group.isEmpty() ? QStringLiteral("Ohne Gruppe") : group;
+    return group.isEmpty() ? core::kNoGroupLabel : group;
 }
 
 QString workbook_sex_label(const QString& sex_key) {
