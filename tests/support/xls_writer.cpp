@@ -187,29 +187,6 @@ QByteArray workbook_stream(const std::vector<XlsSheet>& sheets, bool small) {
                 } else if (const auto* t = std::get_if<QString>(&cell)) {
                     b.u32(static_cast<quint32>(strings.indexOf(*t)));
                     record(stream, 0x00FD, b.data);
-                } else if (const auto* f = std::get_if<XlsFormula>(&cell)) {
-                    const auto* number = std::get_if<double>(&f->result);
-                    if (number) {
-                        b.f64(*number);
-                    } else {
-                        b.u8(0); // text result, in the STRING record that follows
-                        b.zeros(5);
-                        b.u16(0xFFFF);
-                    }
-                    b.u16(0);
-                    b.u32(0);
-                    b.u16(3); // formula: the constant 1
-                    b.u8(0x1E);
-                    b.u16(1);
-                    record(stream, 0x0006, b.data);
-                    if (!number) {
-                        const QString& text = std::get<QString>(f->result);
-                        Bytes str;
-                        str.u16(static_cast<quint16>(text.size()));
-                        str.u8(1);
-                        str.utf16(text);
-                        record(stream, 0x0207, str.data);
-                    }
                 }
             }
         }

@@ -6,15 +6,10 @@
 
 namespace fxl::test {
 
-// The stored result of a formula cell.
-struct XlsFormula {
-    std::variant<double, QString> result;
-};
-
-// A cell of a hand-made .xls fixture: none, a number, a text or a formula with its result.
+// A cell of a hand-made .xls fixture: none, a number or a text.
 // Whole numbers are stored the compact way Excel stores them (RK, runs of them as MULRK),
 // other numbers as NUMBER; shared strings longer than a record continue in CONTINUE records.
-using XlsCell = std::variant<std::monostate, double, QString, XlsFormula>;
+using XlsCell = std::variant<std::monostate, double, QString>;
 
 struct XlsSheet {
     QString name;
