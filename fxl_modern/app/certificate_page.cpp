@@ -22,4 +22,11 @@ QWidget* MainWindow::_build_certificate_page() {
     return page;
 }
 
+void MainWindow::_set_certificate_source_df(const core::DataTable& table, const QString&,
+                                            const QString&) {
+    certificate_source_df = table;
+    certificate_filtered_df = table;
+    cert_preview_model->set_table(_compact_preview_df(table));
+}
+
 } // namespace fxl::app

@@ -229,4 +229,8 @@ void MainWindow::_mark_preview_stale() {
     }
 }
 
+core::DataTable MainWindow::_compact_preview_df(const core::DataTable& table) const {
+    return table;
+}
+
 } // namespace fxl::app

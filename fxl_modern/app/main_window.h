@@ -133,6 +133,8 @@ public:
     void _refresh_profile_table();
     void _mark_preview_stale();
     QString _current_group_basis() const;
+    // The summary reduced to the columns the compact result preview shows.
+    core::DataTable _compact_preview_df(const core::DataTable& table) const;
 
     // ---- Certificate page (certificate_page.cpp) -------------------------------------------
 
@@ -140,6 +142,9 @@ public:
     DataTableModel* cert_preview_model = nullptr;
 
     QWidget* _build_certificate_page();
+    // Makes `table` the certificate source; also the hand-over of the evaluation page.
+    void _set_certificate_source_df(const core::DataTable& table, const QString& label,
+                                    const QString& source_path = QString());
 
     // ---- Background task, error dialog, open offer (worker.cpp) ----------------------------
 
