@@ -166,6 +166,13 @@ public:
                               const QString& open_label);
     // Asks the desktop to open the file; false when it cannot.
     virtual bool _open_with_desktop(const QString& path);
+    // The file dialogs of the pages, so that tests can answer them. Empty when cancelled.
+    virtual QStringList _pick_open_files(const QString& title, const QString& dir,
+                                         const QString& filter);
+    virtual QString _pick_open_file(const QString& title, const QString& dir,
+                                    const QString& filter);
+    virtual QString _pick_save_file(const QString& title, const QString& path,
+                                    const QString& filter);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

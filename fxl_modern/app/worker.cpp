@@ -5,6 +5,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QUrl>
@@ -115,6 +116,21 @@ bool MainWindow::_ask_to_open(const QString& title, const QString& message,
 
 bool MainWindow::_open_with_desktop(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QStringList MainWindow::_pick_open_files(const QString& title, const QString& dir,
+                                         const QString& filter) {
+    return QFileDialog::getOpenFileNames(this, title, dir, filter);
+}
+
+QString MainWindow::_pick_open_file(const QString& title, const QString& dir,
+                                    const QString& filter) {
+    return QFileDialog::getOpenFileName(this, title, dir, filter);
+}
+
+QString MainWindow::_pick_save_file(const QString& title, const QString& path,
+                                    const QString& filter) {
+    return QFileDialog::getSaveFileName(this, title, path, filter);
 }
 
 } // namespace fxl::app

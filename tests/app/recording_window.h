@@ -39,5 +39,22 @@ public:
         return desktop_opens;
     }
 
+    // Answers of the file dialogs; each records the dialog's title. Empty: cancelled.
+    QStringList open_files_answer;
+    QString save_file_answer;
+    QStringList file_dialogs;
+    QStringList _pick_open_files(const QString& title, const QString&, const QString&) override {
+        file_dialogs.push_back(title);
+        return open_files_answer;
+    }
+    QString _pick_open_file(const QString& title, const QString&, const QString&) override {
+        file_dialogs.push_back(title);
+        return open_files_answer.value(0);
+    }
+    QString _pick_save_file(const QString& title, const QString&, const QString&) override {
+        file_dialogs.push_back(title);
+        return save_file_answer;
+    }
+
     QString status() const;
 };
