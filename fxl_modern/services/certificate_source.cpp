@@ -17,7 +17,7 @@ namespace {
 DataTable canonical_without_missing(DataTable table) {
     table = core::normalize_columns(std::move(table));
     for (int c = 0; c < table.column_count(); ++c) {
-        for (Cell& cell : table.column(c).cells) {
+        for (Cell& cell : table.mutable_column(c).cells) {
             if (core::is_missing(cell)) {
                 cell = QString();
             }
