@@ -1,0 +1,173 @@
+#include "app/dialog_driver.h"
+
+#include "fxl_modern/app/group_config_dialog.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QListWidget>
+#include <QtTest>
+
+using fxl::app::GroupConfigDialog;
+using Groups = QList<QStringList>;
+
+namespace {
+
+// Shows the dialog, so that list items can be clicked.
+void show(GroupConfigDialog& dialog) {
+    dialog.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+}
+
+void select_group(GroupConfigDialog& dialog, const QString& label) {
+    click_item(dialog.lst_groups, label);
+    QCOMPARE(dialog.lst_groups->currentItem()->text(), label);
+}
+
+} // namespace
+
+class TestGroupConfigDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void combine_sorts_values_and_previews_in_text_order();
+    void passed_groups_are_checked_on_construction();
+    void move_keeps_the_group_selected();
+    void delete_and_reset_then_cancel();
+    void age_basis_has_a_date_field();
+};
+
+void TestGroupConfigDialog::combine_sorts_values_and_previews_in_text_order() {
+    // Class values arrive in character-code order.
+    GroupConfigDialog dialog("Klasse", {"10a", "10b", "5a", "5b", "6a"});
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Wertungsgruppen konfigurieren – Klasse"));
+    QCOMPARE(dialog.preview_label->text(),
+             QStringLiteral("Vorschau: Keine zusätzlichen Kombigruppen definiert."));
+    show(dialog);
+
+    // One value is not enough.
+    MessageCatcher catcher;
+    click_item(dialog.lst_available, "6a");
+    QTest::mouseClick(find_button(&dialog, "Kombinieren →"), Qt::LeftButton);
+    QCOMPARE(catcher.boxes, QStringList{"Hinweis: Bitte mindestens zwei freie Werte auswählen."});
+    QCOMPARE(dialog.lst_groups->count(), 0);
+
+    // Every click adds to the selection.
+    click_item(dialog.lst_available, "10b");
+    QTest::mouseClick(find_button(&dialog, "Kombinieren →"), Qt::LeftButton);
+    for (const char* value : {"10a", "5b", "5a"}) {
+        click_item(dialog.lst_available, value);
+    }
+    QTest::mouseClick(find_button(&dialog, "Kombinieren →"), Qt::LeftButton);
+
+    QCOMPARE(item_texts(dialog.lst_groups), (QStringList{"6a+10b", "5a+5b+10a"}));
+    QCOMPARE(item_texts(dialog.lst_available), QStringList{});
+    QCOMPARE(dialog.preview_label->text(), QStringLiteral("Vorschau: 5a+5b+10a | 6a+10b"));
+    QCOMPARE(catcher.boxes.size(), 1);
+
+    QTest::mouseClick(find_button(&dialog, "Übernehmen"), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.result_groups, (Groups{{"6a", "10b"}, {"5a", "5b", "10a"}}));
+}
+
+void TestGroupConfigDialog::passed_groups_are_checked_on_construction() {
+    // "x" is gone, 5a is claimed by the first group, so the second keeps only 7a and goes.
+    GroupConfigDialog dialog("Klasse", {"5a", " ", "", "6a", "7a", "8a"},
+                             {{"6a", "5a", "x"}, {"5a", "7a"}, {"8a"}});
+    QCOMPARE(dialog.available_values, (QStringList{"5a", "6a", "7a", "8a"}));
+    QCOMPARE(dialog.explicit_groups, (Groups{{"5a", "6a"}}));
+    QCOMPARE(item_texts(dialog.lst_available), (QStringList{"7a", "8a"}));
+    QCOMPARE(item_texts(dialog.lst_groups), QStringList{"5a+6a"});
+    QCOMPARE(dialog.preview_label->text(), QStringLiteral("Vorschau: 5a+6a"));
+    // The date only matters for ages.
+    QVERIFY(dialog.findChild<QDateEdit*>() == nullptr);
+
+    show(dialog);
+    QTest::mouseClick(find_button(&dialog, "Übernehmen"), Qt::LeftButton);
+    QCOMPARE(dialog.result_groups, (Groups{{"5a", "6a"}}));
+    QCOMPARE(dialog.result_age_reference, QDate::currentDate());
+}
+
+void TestGroupConfigDialog::move_keeps_the_group_selected() {
+    GroupConfigDialog dialog("klassenstufe", {"5", "6", "7", "8", "9", "10"},
+                             {{"5", "6"}, {"7", "8"}, {"9", "10"}});
+    QCOMPARE(dialog.basis, QStringLiteral("Klassenstufe"));
+    show(dialog);
+    const QStringList start{"5+6", "7+8", "9+10"};
+
+    // Without a current group the buttons do nothing.
+    for (const char* button : {"Nach oben", "Nach unten", "Löschen"}) {
+        QTest::mouseClick(find_button(&dialog, button), Qt::LeftButton);
+        QCOMPARE(item_texts(dialog.lst_groups), start);
+    }
+
+    // The first group cannot go up, the last cannot go down.
+    select_group(dialog, "5+6");
+    QTest::mouseClick(find_button(&dialog, "Nach oben"), Qt::LeftButton);
+    QCOMPARE(item_texts(dialog.lst_groups), start);
+    select_group(dialog, "9+10");
+    QTest::mouseClick(find_button(&dialog, "Nach unten"), Qt::LeftButton);
+    QCOMPARE(item_texts(dialog.lst_groups), start);
+
+    // Twice up: the moved group stays selected, so the second click moves it again.
+    QTest::mouseClick(find_button(&dialog, "Nach oben"), Qt::LeftButton);
+    QTest::mouseClick(find_button(&dialog, "Nach oben"), Qt::LeftButton);
+    QCOMPARE(item_texts(dialog.lst_groups), (QStringList{"9+10", "5+6", "7+8"}));
+    QCOMPARE(dialog.lst_groups->currentRow(), 0);
+    QTest::mouseClick(find_button(&dialog, "Nach unten"), Qt::LeftButton);
+    QCOMPARE(item_texts(dialog.lst_groups), (QStringList{"5+6", "9+10", "7+8"}));
+    QCOMPARE(dialog.lst_groups->currentItem()->text(), QStringLiteral("9+10"));
+
+    QTest::mouseClick(find_button(&dialog, "Übernehmen"), Qt::LeftButton);
+    QCOMPARE(dialog.result_groups, (Groups{{"5", "6"}, {"9", "10"}, {"7", "8"}}));
+}
+
+void TestGroupConfigDialog::delete_and_reset_then_cancel() {
+    GroupConfigDialog dialog("Klasse", {"5a", "5b", "6a", "6b", "7a"},
+                             {{"6a", "6b"}, {"5a", "5b"}});
+    show(dialog);
+
+    // The deleted group's values return in the available order.
+    select_group(dialog, "6a+6b");
+    QTest::mouseClick(find_button(&dialog, "Löschen"), Qt::LeftButton);
+    QCOMPARE(item_texts(dialog.lst_groups), QStringList{"5a+5b"});
+    QCOMPARE(item_texts(dialog.lst_available), (QStringList{"6a", "6b", "7a"}));
+    QCOMPARE(dialog.preview_label->text(), QStringLiteral("Vorschau: 5a+5b"));
+
+    QTest::mouseClick(find_button(&dialog, "Zurücksetzen"), Qt::LeftButton);
+    QCOMPARE(item_texts(dialog.lst_groups), QStringList{});
+    QCOMPARE(item_texts(dialog.lst_available), (QStringList{"5a", "5b", "6a", "6b", "7a"}));
+    QCOMPARE(dialog.preview_label->text(),
+             QStringLiteral("Vorschau: Keine zusätzlichen Kombigruppen definiert."));
+
+    QTest::mouseClick(find_button(&dialog, "Abbrechen"), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(!dialog.result_groups.has_value());
+}
+
+void TestGroupConfigDialog::age_basis_has_a_date_field() {
+    GroupConfigDialog dialog(" alter ", {"10", "11", "12"}, {}, QDate(2026, 6, 9));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Wertungsgruppen konfigurieren – Alter"));
+    QVERIFY(dialog.age_edit != nullptr);
+    QVERIFY(dialog.age_edit->calendarPopup());
+    QCOMPARE(dialog.age_edit->text(), QStringLiteral("09.06.2026"));
+    QCOMPARE(dialog.preview_label->text(),
+             QStringLiteral("Vorschau: Keine zusätzlichen Kombigruppen definiert.  (Alter am "
+                            "09.06.2026)"));
+    show(dialog);
+
+    // A new date alone does not refresh the preview; the next change of the groups does.
+    dialog.age_edit->setDate(QDate(2026, 7, 1));
+    QVERIFY(dialog.preview_label->text().endsWith("(Alter am 09.06.2026)"));
+    click_item(dialog.lst_available, "12");
+    click_item(dialog.lst_available, "11");
+    QTest::mouseClick(find_button(&dialog, "Kombinieren →"), Qt::LeftButton);
+    QCOMPARE(dialog.preview_label->text(),
+             QStringLiteral("Vorschau: 11+12  (Alter am 01.07.2026)"));
+
+    QTest::mouseClick(find_button(&dialog, "Übernehmen"), Qt::LeftButton);
+    QCOMPARE(dialog.result_groups, (Groups{{"11", "12"}}));
+    QCOMPARE(dialog.result_age_reference, QDate(2026, 7, 1));
+}
+
+QTEST_MAIN(TestGroupConfigDialog)
+#include "tst_group_config_dialog.moc"
