@@ -1,10 +1,16 @@
 #include "app/dialog_driver.h"
 
 #include "fxl_modern/app/group_config_dialog.h"
+#include "fxl_modern/core/group_functions.h"
+#include "fxl_modern/core/student_master.h"
+#include "fxl_modern/services/loaders.h"
+#include "fxl_modern/services/ranking_engine.h"
+#include "support/test_files.h"
 
 #include <QDateEdit>
 #include <QLabel>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using fxl::app::GroupConfigDialog;
@@ -34,6 +40,7 @@ private slots:
     void move_keeps_the_group_selected();
     void delete_and_reset_then_cancel();
     void age_basis_has_a_date_field();
+    void class_with_blanks_is_grouped_and_evaluated_in_its_group();
 };
 
 void TestGroupConfigDialog::combine_sorts_values_and_previews_in_text_order() {
@@ -167,6 +174,53 @@ void TestGroupConfigDialog::age_basis_has_a_date_field() {
     QTest::mouseClick(find_button(&dialog, "Übernehmen"), Qt::LeftButton);
     QCOMPARE(dialog.result_groups, (Groups{{"11", "12"}}));
     QCOMPARE(dialog.result_age_reference, QDate(2026, 7, 1));
+}
+
+void TestGroupConfigDialog::class_with_blanks_is_grouped_and_evaluated_in_its_group() {
+    // The recording app wrote one class with blanks around it.
+    QTemporaryDir dir;
+    const QString path = fxl::test::write_file(
+        dir.path(), "ergebnisse.csv",
+        "Vorname;Nachname;Klasse;Geschlecht;Disziplin;Messart;Endwert;Endwert_Anzeige\n"
+        "Anna;Adler; 5a ;w;Sprint;time;8.0;8,0 s\n"
+        "Bea;Berg;5b;w;Sprint;time;7.5;7,5 s\n"
+        "Cara;Collin;6a;w;Sprint;time;7.0;7,0 s\n");
+
+    // The values the evaluation page offers for the basis "Klasse".
+    const auto master =
+        fxl::core::build_student_master_from_long_df(fxl::services::load_eval_raw_df({path}));
+    const QStringList available = fxl::core::get_available_group_values(master, "Klasse");
+    QCOMPARE(available, (QStringList{" 5a ", "5b", "6a"}));
+
+    GroupConfigDialog dialog("Klasse", available);
+    show(dialog);
+    click_item(dialog.lst_available, " 5a ");
+    click_item(dialog.lst_available, "5b");
+    QTest::mouseClick(find_button(&dialog, "Kombinieren →"), Qt::LeftButton);
+    QCOMPARE(item_texts(dialog.lst_groups), QStringList{"5a+5b"});
+    QCOMPARE(item_texts(dialog.lst_available), QStringList{"6a"});
+    QCOMPARE(dialog.preview_label->text(), QStringLiteral("Vorschau: 5a+5b"));
+    QTest::mouseClick(find_button(&dialog, "Übernehmen"), Qt::LeftButton);
+    // The page checks the groups once more before it stores them.
+    const Groups stored =
+        fxl::core::normalize_explicit_group_config(*dialog.result_groups, available);
+    QCOMPARE(stored, (Groups{{"5a", "5b"}}));
+
+    fxl::services::EvaluationOptions options;
+    options.files = {path};
+    options.custom_grouping = stored;
+    const auto summary = fxl::services::_evaluate(options).summary_df;
+    QMap<QString, QStringList> by_name; // Vorname -> Wertungsgruppe, Platz, Platz_von
+    for (int r = 0; r < summary.row_count(); ++r) {
+        QStringList row;
+        for (const char* col : {"Wertungsgruppe", "Platz", "Platz_von"}) {
+            row.push_back(summary.cell_text(r, summary.column_index(col)));
+        }
+        by_name.insert(summary.cell_text(r, summary.column_index("Vorname")), row);
+    }
+    QCOMPARE(by_name.value("Anna"), (QStringList{"5a+5b", "2", "2/2"}));
+    QCOMPARE(by_name.value("Bea"), (QStringList{"5a+5b", "1", "1/2"}));
+    QCOMPARE(by_name.value("Cara"), (QStringList{"6a", "1", "1/1"}));
 }
 
 QTEST_MAIN(TestGroupConfigDialog)
