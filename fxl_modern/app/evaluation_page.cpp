@@ -1,10 +1,10 @@
 #include "fxl_modern/app/main_window.h"
 
 #include "fxl_modern/app/data_preview_dialog.h"
+#include "fxl_modern/app/dialog_widgets.h"
 #include "fxl_modern/app/discipline_profile_dialog.h"
 #include "fxl_modern/app/group_config_dialog.h"
 #include "fxl_modern/app/import_assistant_dialog.h"
-#include "fxl_modern/app/page_widgets.h"
 #include "fxl_modern/core/default_paths.h"
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/core/group_functions.h"
@@ -56,6 +56,22 @@ QVBoxLayout* pane_layout(QWidget* pane) {
     return layout;
 }
 
+// A row of the given widgets; a null entry stands for a stretch at that place.
+QHBoxLayout* widget_row(std::initializer_list<QWidget*> widgets, int spacing = -1) {
+    auto* row = new QHBoxLayout();
+    if (spacing >= 0) {
+        row->setSpacing(spacing);
+    }
+    for (QWidget* widget : widgets) {
+        if (widget == nullptr) {
+            row->addStretch(1);
+        } else {
+            row->addWidget(widget);
+        }
+    }
+    return row;
+}
+
 QVariant wrap(services::EvaluationResult result) {
     return QVariant::fromValue(std::move(result));
 }
@@ -76,27 +92,27 @@ QWidget* MainWindow::_build_eval_page() {
     auto* left = new QWidget(splitter);
     auto* left_layout = pane_layout(left);
 
-    auto* files_box = new QGroupBox(QStringLiteral("Auswertungsdateien (CSV)"), left);
-    auto* files_layout = new QVBoxLayout(files_box);
-    eval_files_hint = muted_label(QStringLiteral("Keine CSV-Dateien geladen"), files_box);
-    auto* btn_import = primary_button(QStringLiteral("CSV-Dateien importieren…"), files_box);
+    auto* files_layout = new QVBoxLayout();
+    eval_files_hint = muted_label(QStringLiteral("Keine CSV-Dateien geladen"), left);
+    eval_files_hint->setWordWrap(false);
+    auto* btn_import = primary_button(QStringLiteral("CSV-Dateien importieren…"), left);
     files_layout->addLayout(widget_row({eval_files_hint, nullptr, btn_import}));
-    eval_file_list = new QListWidget(files_box);
+    eval_file_list = new QListWidget(left);
     eval_file_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     eval_file_list->setMinimumHeight(110);
     eval_file_list->setMaximumHeight(160);
     files_layout->addWidget(eval_file_list);
-    auto* btn_remove = new QPushButton(QStringLiteral("Auswahl entfernen"), files_box);
-    auto* btn_raw = new QPushButton(QStringLiteral("Rohdaten"), files_box);
+    auto* btn_remove = new QPushButton(QStringLiteral("Auswahl entfernen"), left);
+    auto* btn_raw = new QPushButton(QStringLiteral("Rohdaten"), left);
     files_layout->addLayout(widget_row({btn_remove, nullptr, btn_raw}));
-    left_layout->addWidget(files_box);
+    left_layout->addWidget(
+        titled_group_box(QStringLiteral("Auswertungsdateien (CSV)"), files_layout, left));
 
-    auto* status_box = new QGroupBox(QStringLiteral("Import-Status (Pflichtkategorien)"), left);
-    auto* status_layout = new QVBoxLayout(status_box);
+    auto* status_layout = new QVBoxLayout();
     auto* chips_row = new QHBoxLayout();
     chips_row->setSpacing(10);
     for (const auto& [key, label] : services::REQUIRED_CATEGORIES()) {
-        auto* chip = new QLabel(label, status_box);
+        auto* chip = new QLabel(label, left);
         chip->setAlignment(Qt::AlignCenter);
         chip->setMinimumHeight(36);
         chip->setObjectName(QStringLiteral("CategoryChipMissing"));
@@ -104,59 +120,57 @@ QWidget* MainWindow::_build_eval_page() {
         chips_row->addWidget(chip);
     }
     status_layout->addLayout(chips_row);
-    category_status_label = muted_label(kAllCategoriesNeeded, status_box, true);
+    category_status_label = muted_label(kAllCategoriesNeeded, left);
     status_layout->addWidget(category_status_label);
-    left_layout->addWidget(status_box);
+    left_layout->addWidget(
+        titled_group_box(QStringLiteral("Import-Status (Pflichtkategorien)"), status_layout, left));
 
-    auto* group_box = new QGroupBox(QStringLiteral("Gruppierung"), left);
-    auto* grid = new QGridLayout(group_box);
-    grid->addWidget(new QLabel(QStringLiteral("Wertungsbasis"), group_box), 0, 0);
-    cmb_group_basis = new QComboBox(group_box);
+    auto* grid = new QGridLayout();
+    grid->addWidget(new QLabel(QStringLiteral("Wertungsbasis"), left), 0, 0);
+    cmb_group_basis = new QComboBox(left);
     cmb_group_basis->addItems(core::group_bases());
     grid->addWidget(cmb_group_basis, 0, 1);
-    auto* btn_groups = new QPushButton(QStringLiteral("Gruppen konfigurieren…"), group_box);
+    auto* btn_groups = new QPushButton(QStringLiteral("Gruppen konfigurieren…"), left);
     grid->addWidget(btn_groups, 0, 2);
     // The construction step right after the pages replaces this text by the current one.
     group_preview_label = muted_label(
         QStringLiteral(
             "Wertung je Klasse (einzeln), standardmäßig getrennt nach Mädchen und Jungen."),
-        group_box, true);
+        left);
     grid->addWidget(group_preview_label, 1, 0, 1, 3);
-    chk_separate_gender =
-        new QCheckBox(QStringLiteral("Mädchen und Jungen getrennt werten"), group_box);
+    chk_separate_gender = new QCheckBox(QStringLiteral("Mädchen und Jungen getrennt werten"), left);
     chk_separate_gender->setChecked(true);
     grid->addWidget(chk_separate_gender, 2, 0, 1, 3);
     chk_class_sheets = new QCheckBox(
-        QStringLiteral("Bei Klassenstufe zusätzliche Klassenblätter exportieren"), group_box);
+        QStringLiteral("Bei Klassenstufe zusätzliche Klassenblätter exportieren"), left);
     grid->addWidget(chk_class_sheets, 3, 0, 1, 3);
     grid->setColumnStretch(1, 1);
-    left_layout->addWidget(group_box);
+    left_layout->addWidget(titled_group_box(QStringLiteral("Gruppierung"), grid, left));
     left_layout->addStretch(1);
 
     // ---- Right pane: profile, export settings, the two runs.
     auto* right = new QWidget(splitter);
     auto* right_layout = pane_layout(right);
 
-    auto* profile_box = new QGroupBox(QStringLiteral("Disziplin-Profil"), right);
-    auto* profile_layout = new QVBoxLayout(profile_box);
-    profile_status_label = muted_label(kNoProfile, profile_box, true);
+    auto* profile_layout = new QVBoxLayout();
+    profile_status_label = muted_label(kNoProfile, right);
     profile_layout->addWidget(profile_status_label);
-    auto* btn_profile = new QPushButton(QStringLiteral("Profil öffnen…"), profile_box);
-    auto* btn_rebuild = new QPushButton(QStringLiteral("Profil neu aufbauen"), profile_box);
+    auto* btn_profile = new QPushButton(QStringLiteral("Profil öffnen…"), right);
+    auto* btn_rebuild = new QPushButton(QStringLiteral("Profil neu aufbauen"), right);
     profile_layout->addLayout(widget_row({btn_profile, btn_rebuild, nullptr}));
-    right_layout->addWidget(profile_box);
+    right_layout->addWidget(
+        titled_group_box(QStringLiteral("Disziplin-Profil"), profile_layout, right));
 
-    auto* export_box = new QGroupBox(QStringLiteral("Export"), right);
-    auto* form = new QFormLayout(export_box);
-    eval_output = new QLineEdit(core::default_evaluation_output_path(), export_box);
-    auto* btn_save_as = new QPushButton(QStringLiteral("Speichern unter…"), export_box);
+    auto* form = new QFormLayout();
+    eval_output = new QLineEdit(core::default_evaluation_output_path(), right);
+    auto* btn_save_as = new QPushButton(QStringLiteral("Speichern unter…"), right);
     form->addRow(QStringLiteral("Excel-Datei"), widget_row({eval_output, btn_save_as}));
-    chk_export_csv = new QCheckBox(QStringLiteral("Zusätzlich Gesamt-CSV exportieren"), export_box);
+    chk_export_csv = new QCheckBox(QStringLiteral("Zusätzlich Gesamt-CSV exportieren"), right);
     form->addRow(chk_export_csv);
     chk_export_compact_pdf =
-        new QCheckBox(QStringLiteral("Zusätzlich kompakte Ergebnis-PDF exportieren"), export_box);
+        new QCheckBox(QStringLiteral("Zusätzlich kompakte Ergebnis-PDF exportieren"), right);
     form->addRow(chk_export_compact_pdf);
-    right_layout->addWidget(export_box);
+    right_layout->addWidget(titled_group_box(QStringLiteral("Export"), form, right));
 
     auto* btn_preview = new QPushButton(QStringLiteral("Vorschau"), right);
     auto* btn_export = primary_button(QStringLiteral("Auswertung erstellen"), right);
@@ -206,16 +220,8 @@ void MainWindow::import_eval_files_via_assistant() {
     if (paths.isEmpty()) {
         return;
     }
-    bool accepted = false;
-    try {
-        ImportAssistantDialog assistant(ImportMode::evaluation, paths, {}, this);
-        accepted = assistant.exec() == QDialog::Accepted;
-    } catch (const std::exception& e) {
-        // A first file that cannot be read at all: the assistant cannot show it.
-        _show_message(QMessageBox::Critical, QStringLiteral("Fehler"), core::error_message(e));
-        return;
-    }
-    if (!accepted) {
+    ImportAssistantDialog assistant(ImportMode::evaluation, paths, {}, this);
+    if (assistant.exec() != QDialog::Accepted) {
         return;
     }
     const int added = _add_eval_paths(paths);

@@ -1,3 +1,4 @@
+#include "app/dialog_driver.h"
 #include "app/recording_window.h"
 
 #include "fxl_modern/app/data_preview_dialog.h"
@@ -539,22 +540,25 @@ void TestEvaluationPage::import_through_assistant() {
     QCOMPARE(window.file_dialogs, QStringList{"Auswertungs-CSV auswählen"});
     QCOMPARE(window.eval_files, QStringList{listed});
 
-    // A rejected assistant adds nothing.
+    // A cancelled assistant adds nothing.
     window.open_files_answer = QStringList{fresh, text_file, listed};
     const QStringList before = page_texts(window);
-    bool assistant_shown = false;
-    const ModalAnswer answer3([&assistant_shown](QDialog* dialog) {
-        assistant_shown = true;
-        dialog->reject();
+    QString title;
+    const ModalAnswer cancel([&title](QDialog* dialog) {
+        title = dialog->windowTitle();
+        QTest::mouseClick(find_button(dialog, QStringLiteral("Abbrechen")), Qt::LeftButton);
     });
     click(window, "CSV-Dateien importieren…");
-    QVERIFY(assistant_shown);
+    QCOMPARE(title, QStringLiteral("Import-Assistent – Auswertung"));
     QCOMPARE(window.eval_files, QStringList{listed});
     QCOMPARE(page_texts(window), before);
 
     // Accepted: only the new CSV file is taken and counted.
-    const ModalAnswer answer4([](QDialog* dialog) { dialog->accept(); });
+    const ModalAnswer take([](QDialog* dialog) {
+        QTest::mouseClick(find_button(dialog, QStringLiteral("Import übernehmen")), Qt::LeftButton);
+    });
     click(window, "CSV-Dateien importieren…");
+    QVERIFY(take.answered());
     QCOMPARE(window.eval_files, (QStringList{listed, fresh}));
     QCOMPARE(window.status(), QStringLiteral("1 Auswertungsdatei(en) per Assistent übernommen."));
     QCOMPARE(window.category_status_label->text(),
