@@ -92,6 +92,8 @@ public:
     // ---- Overview page (dashboard_page.cpp) ------------------------------------------------
 
     QWidget* _build_dashboard_page();
+    // A press of any mouse button on an action card opens the card's page.
+    void _on_dashboard_card_pressed(Page page);
 
     // ---- QR preparation page (qr_page.cpp) -------------------------------------------------
 
