@@ -51,6 +51,19 @@ class TestCli : public QObject {
 
     QString out(const QString& name) const { return dir_.filePath(name); }
 
+    // The evaluation workbook of the example results, written by the first test that needs it.
+    QString example_workbook() {
+        const QString xlsx = out("beispiel/auswertung.xlsx");
+        if (!QFileInfo::exists(xlsx)) {
+            const Run r =
+                run_cli({"evaluate", "--out", xlsx, example("ergebnisse_sportfest_2026.csv")});
+            if (r.code != 0) {
+                qWarning("%s", qPrintable(r.err));
+            }
+        }
+        return xlsx;
+    }
+
 private Q_SLOTS:
     void usage_errors_exit_with_2_data() {
         QTest::addColumn<QStringList>("args");
@@ -228,16 +241,14 @@ private Q_SLOTS:
     }
 
     void certificates_out_without_suffix_or_a_folder() {
-        const QString xlsx = out("endung/a.xlsx");
-        QCOMPARE(
-            run_cli({"evaluate", "--out", xlsx, example("ergebnisse_sportfest_2026.csv")}).code, 0);
+        const QString xlsx = example_workbook();
         const Run plain =
             run_cli({"certificates", "--kind", "sieger", "--out", out("endung/Druck"), xlsx});
         QVERIFY2(plain.code == 0, qPrintable(plain.err));
         QCOMPARE(lines(plain.out), QStringList{QDir::toNativeSeparators(out("endung/Druck.pdf"))});
         QVERIFY(fxl::test::pdf_page_count(out("endung/Druck.pdf")) > 0);
 
-        const Run folder = run_cli({"certificates", "--out", out("endung"), xlsx});
+        const Run folder = run_cli({"certificates", "--out", out("beispiel"), xlsx});
         QCOMPARE(folder.code, 1);
         QVERIFY2(folder.err.contains("ist ein Ordner"), qPrintable(folder.err));
         QVERIFY(folder.out.isEmpty());
@@ -260,12 +271,7 @@ private Q_SLOTS:
     void certificate_kinds_as_the_renderer_reads_them() {
         QFETCH(QString, kind);
         QFETCH(QString, slug);
-        const QString xlsx = out("arten/a.xlsx");
-        if (!QFileInfo::exists(xlsx)) {
-            QCOMPARE(
-                run_cli({"evaluate", "--out", xlsx, example("ergebnisse_sportfest_2026.csv")}).code,
-                0);
-        }
+        const QString xlsx = example_workbook();
         const QString pdf = out("arten/" + QString::number(qHash(kind)) + ".pdf");
         const Run r = run_cli({"certificates", "--kind", kind, "--out", pdf, xlsx});
         QVERIFY2(r.code == 0, qPrintable(r.err));
@@ -281,9 +287,7 @@ private Q_SLOTS:
     }
 
     void clamped_offsets_are_reported() {
-        const QString xlsx = out("grenze/a.xlsx");
-        QCOMPARE(
-            run_cli({"evaluate", "--out", xlsx, example("ergebnisse_sportfest_2026.csv")}).code, 0);
+        const QString xlsx = example_workbook();
         const Run r = run_cli({"certificates", "--offset-x", "45", "--offset-y", "-31,5", "--out",
                                out("grenze/d.pdf"), xlsx});
         QVERIFY2(r.code == 0, qPrintable(r.err));
@@ -297,9 +301,7 @@ private Q_SLOTS:
     }
 
     void certificates_from_the_written_workbook() {
-        const QString xlsx = out("runde/a.xlsx");
-        QCOMPARE(
-            run_cli({"evaluate", "--out", xlsx, example("ergebnisse_sportfest_2026.csv")}).code, 0);
+        const QString xlsx = example_workbook();
         const Run r = run_cli({"certificates", "--organizer", "Schule am See", "--offset-x", "45",
                                "--offset-y", "-1,25", "--test-page", "--out",
                                out("runde/druck_alle_urkunden.pdf"), xlsx});
@@ -329,12 +331,7 @@ private Q_SLOTS:
         QFETCH(QStringList, offsets);
         QFETCH(double, dx_mm);
         QFETCH(double, dy_mm);
-        const QString xlsx = out("versatz/a.xlsx");
-        if (!QFileInfo::exists(xlsx)) {
-            QCOMPARE(
-                run_cli({"evaluate", "--out", xlsx, example("ergebnisse_sportfest_2026.csv")}).code,
-                0);
-        }
+        const QString xlsx = example_workbook();
         const auto first_word = [&](const QStringList& extra, const QString& name) {
             const QString pdf = out("versatz/" + name);
             const Run r =
