@@ -141,6 +141,13 @@ private Q_SLOTS:
                           "Muster;5a;w;Sprint;8.1;8,1 s\nMuster;5a;w;Weitsprung;3.1;3 m\n"
                           "Muster;5a;w;Ballwurf;20;20 m\nMuster;5a;w;Dauerlauf;200;200 s\n")
             << "Vorname";
+        QTest::newRow("a discipline named like a summary column")
+            << QByteArray(
+                   "Vorname;Nachname;Klasse;Geschlecht;Disziplin;Endwert;Ergebnis\n"
+                   "Anna;Muster;5a;w;Sprint;8.1;8,1 s\nAnna;Muster;5a;w;Weitsprung;3.1;3 m\n"
+                   "Anna;Muster;5a;w;Ballwurf;20;20 m\nAnna;Muster;5a;w;Dauerlauf;200;200 s\n"
+                   "Anna;Muster;5a;w;Urkunde;1;1\n")
+            << QString::fromUtf8("Die Disziplin „Urkunde“ heißt wie eine Spalte");
     }
     void evaluate_refuses_bad_input() {
         QFETCH(QByteArray, content);
