@@ -82,7 +82,10 @@ QWidget* MainWindow::_build_qr_lists_half(QWidget* parent) {
 
     // Column mapping.
     auto* form = new QFormLayout();
-    const auto add_mapping_row = [&](const QString& label) {
+    const auto add_mapping_row = [&](const QString& text) {
+        auto* label = new QLabel(text, half);
+        // As tall as its row, so that the text sits level with the raised combo box.
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
         auto* combo = new QComboBox(half);
         form->addRow(label, combo);
         return combo;
@@ -96,7 +99,11 @@ QWidget* MainWindow::_build_qr_lists_half(QWidget* parent) {
     form->addRow(QString(), row_with_stretch({btn_auto_map}));
     student_mapping_hint = muted_label(QString(), half, true);
     form->addRow(QString(), student_mapping_hint);
-    layout->addWidget(titled_group(QStringLiteral("Spaltenzuordnung"), form, half), 1);
+    // The form keeps its natural height at the top of the group, which takes the rest.
+    auto* mapping = new QVBoxLayout();
+    mapping->addLayout(form);
+    mapping->addStretch(1);
+    layout->addWidget(titled_group(QStringLiteral("Spaltenzuordnung"), mapping, half), 1);
 
     connect(btn_import, &QPushButton::clicked, this,
             &MainWindow::import_student_files_via_assistant);
