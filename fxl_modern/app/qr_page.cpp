@@ -1,7 +1,7 @@
 #include "fxl_modern/app/main_window.h"
 
+#include "fxl_modern/app/dialog_widgets.h"
 #include "fxl_modern/app/import_assistant_dialog.h"
-#include "fxl_modern/app/layout_helpers.h"
 #include "fxl_modern/core/canonical_columns.h"
 #include "fxl_modern/core/csv_reader.h"
 #include "fxl_modern/core/default_paths.h"
@@ -40,6 +40,14 @@ const QString kHints = QStringLiteral("Die QR-Vorbereitung übernimmt die fünf 
                                       "• optional zusätzliche Klassen-PDFs\n"
                                       "• eine Payload-CSV für Kontrolle / Nachverfolgung");
 
+// A vertical layout on `widget` without margins: the page and each of its halves.
+QVBoxLayout* bare_column(QWidget* widget, int spacing) {
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
 // The columns of a student list as the mapping sees them: read and given canonical names.
 QStringList canonical_columns_of(const QString& path) {
     return core::normalize_columns(core::read_csv_smart(path)).column_names();
@@ -69,16 +77,19 @@ QWidget* MainWindow::_build_qr_lists_half(QWidget* parent) {
     auto* files = new QVBoxLayout();
     files->setSpacing(8);
     student_files_hint = muted_label(QStringLiteral("Keine Schüler-CSV-Dateien geladen"), half);
+    student_files_hint->setWordWrap(false);
     auto* btn_import = primary_button(QStringLiteral("Schüler-CSV auswählen…"), half);
-    files->addLayout(row_with_stretch({student_files_hint}, {btn_import}));
+    QHBoxLayout* files_head = left_row({student_files_hint});
+    files_head->addWidget(btn_import);
+    files->addLayout(files_head);
     student_file_list = new QListWidget(half);
     student_file_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     student_file_list->setMinimumHeight(44);
     student_file_list->setMaximumHeight(68);
     files->addWidget(student_file_list);
     auto* btn_remove = new QPushButton(QStringLiteral("Auswahl entfernen"), half);
-    files->addLayout(row_with_stretch({btn_remove}));
-    layout->addWidget(titled_group(QStringLiteral("Schüler-CSV-Dateien"), files, half));
+    files->addLayout(left_row({btn_remove}));
+    layout->addWidget(titled_group_box(QStringLiteral("Schüler-CSV-Dateien"), files, half));
 
     // Column mapping.
     auto* form = new QFormLayout();
@@ -96,14 +107,14 @@ QWidget* MainWindow::_build_qr_lists_half(QWidget* parent) {
     cb_map_geschlecht = add_mapping_row(QStringLiteral("Geschlecht"));
     cb_map_geburtstag = add_mapping_row(QStringLiteral("Geburtstag"));
     auto* btn_auto_map = new QPushButton(QStringLiteral("Auto-Zuordnung"), half);
-    form->addRow(QString(), row_with_stretch({btn_auto_map}));
-    student_mapping_hint = muted_label(QString(), half, true);
+    form->addRow(QString(), left_row({btn_auto_map}));
+    student_mapping_hint = muted_label(QString(), half);
     form->addRow(QString(), student_mapping_hint);
     // The form keeps its natural height at the top of the group, which takes the rest.
     auto* mapping = new QVBoxLayout();
     mapping->addLayout(form);
     mapping->addStretch(1);
-    layout->addWidget(titled_group(QStringLiteral("Spaltenzuordnung"), mapping, half), 1);
+    layout->addWidget(titled_group_box(QStringLiteral("Spaltenzuordnung"), mapping, half), 1);
 
     connect(btn_import, &QPushButton::clicked, this,
             &MainWindow::import_student_files_via_assistant);
@@ -127,7 +138,7 @@ QWidget* MainWindow::_build_qr_output_half(QWidget* parent) {
     qr_output = new QLineEdit(core::default_output_path(QStringLiteral("fxl_qr_codes.pdf")), half);
     output->addWidget(qr_output);
     auto* btn_save_as = new QPushButton(QStringLiteral("Speichern unter…"), half);
-    output->addLayout(row_with_stretch({}, {btn_save_as}));
+    output->addLayout(button_row({btn_save_as}));
     chk_cut_guides = new QCheckBox(QStringLiteral("Schnittmarken / Kartenschablone"), half);
     chk_cut_guides->setChecked(true);
     output->addWidget(chk_cut_guides);
@@ -135,13 +146,13 @@ QWidget* MainWindow::_build_qr_output_half(QWidget* parent) {
     output->addWidget(chk_split_class);
     cmb_qr_per_page = new QComboBox(half);
     cmb_qr_per_page->addItems({QStringLiteral("6"), QStringLiteral("12")});
-    output->addLayout(row_with_stretch(
-        {new QLabel(QStringLiteral("QR-Codes pro DIN A4"), half), cmb_qr_per_page}));
+    output->addLayout(
+        left_row({new QLabel(QStringLiteral("QR-Codes pro DIN A4"), half), cmb_qr_per_page}));
     output->addWidget(muted_label(QStringLiteral("QR-Payloads werden immer mit | als Trennzeichen "
                                                  "erzeugt. Auf dem Ausdruck stehen nur Name und "
                                                  "Klasse."),
-                                  half, true));
-    layout->addWidget(titled_group(QStringLiteral("QR-Ausgabe"), output, half));
+                                  half));
+    layout->addWidget(titled_group_box(QStringLiteral("QR-Ausgabe"), output, half));
 
     // Fixed hints.
     auto* hints = new QVBoxLayout();
@@ -150,10 +161,10 @@ QWidget* MainWindow::_build_qr_output_half(QWidget* parent) {
     pane->setReadOnly(true);
     pane->setPlainText(kHints);
     hints->addWidget(pane);
-    layout->addWidget(titled_group(QStringLiteral("Hinweise"), hints, half), 1);
+    layout->addWidget(titled_group_box(QStringLiteral("Hinweise"), hints, half), 1);
 
     auto* btn_export = primary_button(QStringLiteral("QR-PDF erzeugen"), half);
-    layout->addLayout(row_with_stretch({}, {btn_export}));
+    layout->addLayout(button_row({btn_export}));
 
     connect(btn_save_as, &QPushButton::clicked, this, &MainWindow::pick_qr_output);
     connect(btn_export, &QPushButton::clicked, this, &MainWindow::run_qr_export);

@@ -116,9 +116,10 @@ struct AssistantAnswer {
     StudentMapping mapping; // every field as the person leaves it
 };
 
-// Answers the next modal dialog, which must be the import assistant, as soon as it is shown.
-// `seen` receives the mapping the assistant was opened with.
-void answer_assistant(const AssistantAnswer& answer, StudentMapping* seen = nullptr) {
+// Answers the next modal dialog, which must be the import assistant, as soon as it is shown:
+// sets its five combos and clicks "Import übernehmen", or clicks "Abbrechen". `seen` receives
+// what its combos showed when it opened.
+void answer_assistant(const AssistantAnswer& answer, QStringList* seen = nullptr) {
     auto* timer = new QTimer();
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, answer, seen] {
@@ -128,22 +129,35 @@ void answer_assistant(const AssistantAnswer& answer, StudentMapping* seen = null
         }
         timer->stop();
         timer->deleteLater();
+        const QList<QComboBox*> combos = dialog->mapping_combos();
         if (seen != nullptr) {
-            *seen = dialog->result_mapping;
+            seen->clear();
+            for (const QComboBox* combo : combos) {
+                seen->push_back(combo->currentText());
+            }
         }
         if (!answer.accept) {
-            dialog->reject();
+            QTest::mouseClick(button(dialog, QStringLiteral("Abbrechen")), Qt::LeftButton);
             return;
         }
-        dialog->result_mapping = answer.mapping;
-        dialog->accept();
+        const QStringList& fields = fxl::core::student_target_fields();
+        for (int i = 0; i < combos.size(); ++i) {
+            combos[i]->setCurrentIndex(combos[i]->findText(answer.mapping.value(fields[i])));
+        }
+        QTest::mouseClick(button(dialog, QStringLiteral("Import übernehmen")), Qt::LeftButton);
+        if (dialog->isVisible()) {
+            // Refused (a required field left empty): close it, so the test fails instead of
+            // waiting for ever.
+            qWarning("the import assistant refused the answer");
+            dialog->reject();
+        }
     });
     timer->start();
 }
 
 // Picks the files in the file dialog and answers the assistant.
 void import_through_assistant(RecordingWindow& window, const QStringList& paths,
-                              const AssistantAnswer& answer, StudentMapping* seen = nullptr) {
+                              const AssistantAnswer& answer, QStringList* seen = nullptr) {
     window.open_files_answer = paths;
     answer_assistant(answer, seen);
     click(&window, QStringLiteral("Schüler-CSV auswählen…"));
@@ -329,12 +343,12 @@ void TestQrPage::assistant_choice_wins_over_the_suggestion() {
     const QString list = write_list(dir_.path(), "rufname.csv",
                                     "Vorname;Rufname;Nachname;Klasse;Geschlecht;Geburtsdatum\n"
                                     "Anna-Lena;Lena;Groß;5a;w;01.02.2014\n");
-    StudentMapping seen;
+    QStringList seen;
     import_through_assistant(
         window, {list},
         {.mapping = mapping("Rufname", "Nachname", "Klasse", "Geschlecht", "Geburtstag")}, &seen);
-    // The assistant starts from the page's mapping, which is still empty.
-    QCOMPARE(seen, mapping("", "", "", "", ""));
+    // The page has no mapping yet: the assistant proposes its own.
+    QCOMPARE(seen, (QStringList{"Vorname", "Nachname", "Klasse", "Geschlecht", "Geburtstag"}));
     QCOMPARE(window.student_files, QStringList{QDir::toNativeSeparators(list)});
     QCOMPARE(entries(window.cb_map_vorname), (QStringList{"", "Vorname", "Rufname", "Nachname",
                                                           "Klasse", "Geschlecht", "Geburtstag"}));
@@ -344,14 +358,14 @@ void TestQrPage::assistant_choice_wins_over_the_suggestion() {
              "Zuordnung vollständig. Geburtsdatum wird mit exportiert.");
     QCOMPARE(window.status(), "1 Schülerdatei(en) per Assistent übernommen.");
 
-    // The same file again adds nothing, but the combos are refilled and the choice applied.
-    choose(window.cb_map_vorname, "Vorname");
+    // The same file again adds nothing, but the assistant starts from the page's mapping, the
+    // combos are refilled and the assistant's choice is applied, an empty birthday included.
     import_through_assistant(
-        window, {list}, {.mapping = mapping("Rufname", "Nachname", "Klasse", "Geschlecht", "")},
+        window, {list}, {.mapping = mapping("Vorname", "Nachname", "Klasse", "Geschlecht", "")},
         &seen);
-    QCOMPARE(seen, mapping("Vorname", "Nachname", "Klasse", "Geschlecht", "Geburtstag"));
+    QCOMPARE(seen, (QStringList{"Rufname", "Nachname", "Klasse", "Geschlecht", "Geburtstag"}));
     QCOMPARE(window.student_files.size(), 1);
-    QCOMPARE(chosen(window), (QStringList{"Rufname", "Nachname", "Klasse", "Geschlecht", ""}));
+    QCOMPARE(chosen(window), (QStringList{"Vorname", "Nachname", "Klasse", "Geschlecht", ""}));
     QCOMPARE(window.student_mapping_hint->text(),
              "Zuordnung vollständig. Geburtsdatum ist aktuell nicht zugeordnet.");
     QCOMPARE(window.status(), "0 Schülerdatei(en) per Assistent übernommen.");
@@ -486,9 +500,11 @@ void TestQrPage::auto_mapping_button() {
     QVERIFY(window.boxes.isEmpty());
     QCOMPARE(window.status(), "Bereit.");
 
-    const QString list = write_list(dir_.path(), "auto.csv", kClassList);
-    import_through_assistant(window, {list},
-                             {.mapping = mapping("Nachname", "Vorname", "Klasse", "", "")});
+    const QString list = dir_.filePath("auto.csv");
+    import_class_list(window, list);
+    choose(window.cb_map_vorname, "Nachname");
+    choose(window.cb_map_nachname, "Vorname");
+    choose(window.cb_map_geschlecht, "");
     QCOMPARE(window.student_mapping_hint->text(), "Pflichtfelder fehlen: Geschlecht");
     click(&window, "Auto-Zuordnung");
     QCOMPARE(chosen(window),
