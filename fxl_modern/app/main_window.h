@@ -20,6 +20,7 @@ class QComboBox;
 class QCheckBox;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QStackedWidget;
 class QTableView;
@@ -91,6 +92,8 @@ public:
     // ---- Overview page (dashboard_page.cpp) ------------------------------------------------
 
     QWidget* _build_dashboard_page();
+    // A press of any mouse button on an action card opens the card's page.
+    void _on_dashboard_card_pressed(Page page);
 
     // ---- QR preparation page (qr_page.cpp) -------------------------------------------------
 
@@ -120,11 +123,32 @@ public:
     QComboBox* cmb_group_basis = nullptr;
     QLabel* group_preview_label = nullptr;
     QCheckBox* chk_separate_gender = nullptr;
+    QCheckBox* chk_class_sheets = nullptr;
     QLabel* profile_status_label = nullptr;
+    QLineEdit* eval_output = nullptr;
+    QCheckBox* chk_export_csv = nullptr;
+    QCheckBox* chk_export_compact_pdf = nullptr;
+    QComboBox* cmb_rank_method = nullptr; // hidden; every run ranks with "min"
 
     QWidget* _build_eval_page();
+    void import_eval_files_via_assistant();
+    void remove_selected_eval_files();
+    void preview_eval_raw_data();
+    void open_group_config();
+    void open_profile_dialog();
     void rebuild_profile_from_files(bool silent);
+    void pick_eval_output();
+    void open_full_ranking_preview();
+    void run_eval_export();
+    void _on_full_preview_success(const services::EvaluationResult& result);
+    void _on_eval_export_success(const services::EvaluationResult& result);
+    // Keeps a finished preview or export as the latest results.
+    void _store_latest_results(const services::EvaluationResult& result);
+    // Group basis or gender switch changed.
+    void _on_group_settings_changed();
     void _update_category_status();
+    // True when all four required categories are among the loaded results.
+    bool _validate_required_categories(bool show_dialog);
     // The required category keys found in the table (the loaded results when none is given).
     QSet<QString> _present_required_categories(const std::optional<core::DataTable>& table) const;
     QSet<QString> _present_required_categories() const;
@@ -133,6 +157,11 @@ public:
     void _refresh_profile_table();
     void _mark_preview_stale();
     QString _current_group_basis() const;
+    services::EvaluationOptions _build_preview_options() const;
+    services::ProfileMap _profile_from_table() const;
+    // "Wertungsklasse", else "Wertungsgruppe", else empty: the column the ranking preview
+    // splits by.
+    static QString _preview_grouping_column(const core::DataTable& table);
     // The summary reduced to the columns the compact result preview shows.
     core::DataTable _compact_preview_df(const core::DataTable& table) const;
 
