@@ -127,6 +127,8 @@ void DisciplineProfileDialog::_build_ui() {
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A long name or rule is shortened with "…" on its line; its tooltip shows it whole.
+    table->setWordWrap(false);
     layout->addWidget(table, 1);
     layout->addWidget(_build_editor_panel());
 
@@ -154,6 +156,8 @@ QWidget* DisciplineProfileDialog::_build_editor_panel() {
     auto* panel = new QFrame(this);
     panel->setMinimumWidth(360);
     auto* layout = new QVBoxLayout(panel);
+    // The dialog's own margins frame the panel; every pixel more goes to the table's columns.
+    layout->setContentsMargins(0, 0, 0, 0);
 
     layout->addWidget(new QLabel(QStringLiteral("Ausgewählte Disziplin:"), panel));
     lbl_name = new QLabel(QStringLiteral("(keine)"), panel);
@@ -238,7 +242,9 @@ void DisciplineProfileDialog::_load_table() {
                                 p.unit,
                                 p.rule_label};
         for (int col = 0; col < cells.size(); ++col) {
-            table->setItem(row, col, new QTableWidgetItem(cells[col]));
+            auto* item = new QTableWidgetItem(cells[col]);
+            item->setToolTip(cells[col]);
+            table->setItem(row, col, item);
         }
     }
 }
