@@ -92,6 +92,8 @@ public:
     // ---- Overview page (dashboard_page.cpp) ------------------------------------------------
 
     QWidget* _build_dashboard_page();
+    // A press of any mouse button on an action card opens the card's page.
+    void _on_dashboard_card_pressed(Page page);
 
     // ---- QR preparation page (qr_page.cpp) -------------------------------------------------
 
@@ -103,8 +105,20 @@ public:
     QComboBox* cb_map_geschlecht = nullptr;
     QComboBox* cb_map_geburtstag = nullptr;
     QLabel* student_mapping_hint = nullptr;
+    QLineEdit* qr_output = nullptr; // requested path of the QR sheet PDF
+    QCheckBox* chk_cut_guides = nullptr;
+    QCheckBox* chk_split_class = nullptr;
+    QComboBox* cmb_qr_per_page = nullptr; // "6" or "12"
 
     QWidget* _build_qr_page();
+    QWidget* _build_qr_lists_half(QWidget* parent);
+    QWidget* _build_qr_output_half(QWidget* parent);
+    void import_student_files_via_assistant();
+    void remove_selected_student_files();
+    void pick_qr_output();
+    // Starts the QR sheet export in the background (the service of the same name).
+    void run_qr_export();
+    void _on_qr_export_success(const QVariant& result);
     void _refresh_student_mapping_from_first_file();
     void auto_map_student_columns();
     void _apply_student_mapping(const core::StudentMapping& mapping);
