@@ -28,7 +28,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -176,6 +175,8 @@ QWidget* MainWindow::_build_eval_page() {
     splitter->addWidget(right);
     splitter->setStretchFactor(0, 4);
     splitter->setStretchFactor(1, 3);
+    // Start in the same proportion; the size hints alone would squeeze the right pane.
+    splitter->setSizes({4000, 3000});
 
     // Nothing offers another method; the combo only holds the one every run uses.
     cmb_rank_method = new QComboBox(page);
