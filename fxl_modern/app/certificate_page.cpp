@@ -2,6 +2,7 @@
 
 #include "fxl_modern/app/calibration_offset_input.h"
 #include "fxl_modern/app/data_table_model.h"
+#include "fxl_modern/app/dialog_widgets.h"
 #include "fxl_modern/app/table_view_setup.h"
 #include "fxl_modern/core/default_paths.h"
 #include "fxl_modern/core/errors.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSet>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -42,16 +44,6 @@ const QString kPrintHint =
                    "2. Ehrenurkunden: A4 hochkant einlegen.\n"
                    "3. Sieger- und Teilnahmeurkunden: A5 hochkant einlegen.\n"
                    "4. Im Druckdialog immer 100% / tatsächliche Größe wählen.");
-
-QGroupBox* titled_group(const QString& title, QWidget* parent) {
-    return new QGroupBox(title, parent);
-}
-
-QLabel* muted_label(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("MutedLabel"));
-    return label;
-}
 
 QComboBox* combo_with(const QStringList& items, QWidget* parent) {
     auto* combo = new QComboBox(parent);
@@ -82,88 +74,97 @@ void keep_rows(std::vector<int>& rows, Keep keep) {
 } // namespace
 
 QWidget* MainWindow::_build_certificate_page() {
-    auto* page = new QWidget(this);
+    // The three groups need more height than the smallest window offers: below that the page
+    // scrolls instead of squeezing the form rows over each other.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* page = new QWidget(scroll);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
 
     // 1. Where the results come from.
-    auto* import_group = titled_group(QStringLiteral("Ergebnisse importieren"), page);
-    auto* import_layout = new QVBoxLayout(import_group);
+    auto* import_layout = new QVBoxLayout();
     auto* import_row = new QHBoxLayout();
-    cert_source_info = muted_label(QStringLiteral("Keine Auswertungsdatei geladen"), import_group);
-    btn_use_latest_eval =
-        new QPushButton(QStringLiteral("Letzte Auswertung übernehmen"), import_group);
-    auto* btn_import = new QPushButton(QStringLiteral("Auswertung importieren…"), import_group);
-    btn_import->setObjectName(QStringLiteral("PrimaryButton"));
+    cert_source_info = muted_label(QStringLiteral("Keine Auswertungsdatei geladen"), page);
+    btn_use_latest_eval = new QPushButton(QStringLiteral("Letzte Auswertung übernehmen"), page);
+    auto* btn_import = primary_button(QStringLiteral("Auswertung importieren…"), page);
     import_row->addWidget(cert_source_info);
     import_row->addStretch(1);
     import_row->addWidget(btn_use_latest_eval);
     import_row->addWidget(btn_import);
     import_layout->addLayout(import_row);
-    cert_source_path = new QLineEdit(import_group);
+    cert_source_path = new QLineEdit(page);
     cert_source_path->setReadOnly(true);
     cert_source_path->setPlaceholderText(QStringLiteral("Excel- oder CSV-Auswertung"));
     import_layout->addWidget(cert_source_path);
-    layout->addWidget(import_group, 0);
+    layout->addWidget(
+        titled_group_box(QStringLiteral("Ergebnisse importieren"), import_layout, page), 0);
 
     // 2. Filters and the preview of the rows they leave.
-    auto* preview_group = titled_group(QStringLiteral("Urkunden-Vorschau"), page);
-    auto* preview_layout = new QVBoxLayout(preview_group);
+    auto* preview_layout = new QVBoxLayout();
     auto* filter_row = new QHBoxLayout();
     cmb_cert_type_filter =
         combo_with({kAllKinds, QStringLiteral("Ehrenurkunde"), QStringLiteral("Siegerurkunde"),
                     QStringLiteral("Teilnahmeurkunde")},
-                   preview_group);
-    cmb_cert_group = combo_with({kAllGroups}, preview_group);
+                   page);
+    cmb_cert_group = combo_with({kAllGroups}, page);
     cmb_cert_gender = combo_with(
         {QStringLiteral("Alle"), QStringLiteral("m"), QStringLiteral("w"), QStringLiteral("d")},
-        preview_group);
-    edt_cert_search = new QLineEdit(preview_group);
+        page);
+    edt_cert_search = new QLineEdit(page);
     edt_cert_search->setPlaceholderText(QStringLiteral("Name, Klasse oder Gruppe filtern…"));
-    filter_row->addWidget(new QLabel(QStringLiteral("Urkunde"), preview_group));
+    filter_row->addWidget(new QLabel(QStringLiteral("Urkunde"), page));
     filter_row->addWidget(cmb_cert_type_filter);
-    filter_row->addWidget(new QLabel(QStringLiteral("Gruppe"), preview_group));
+    filter_row->addWidget(new QLabel(QStringLiteral("Gruppe"), page));
     filter_row->addWidget(cmb_cert_group);
-    filter_row->addWidget(new QLabel(QStringLiteral("Geschlecht"), preview_group));
+    filter_row->addWidget(new QLabel(QStringLiteral("Geschlecht"), page));
     filter_row->addWidget(cmb_cert_gender);
     filter_row->addWidget(edt_cert_search, 1);
     preview_layout->addLayout(filter_row);
-    cert_meta_label = muted_label(kNothingImported, preview_group);
+    cert_meta_label = muted_label(kNothingImported, page);
     preview_layout->addWidget(cert_meta_label);
-    cert_preview_model = new DataTableModel({}, preview_group);
-    cert_preview_table = new QTableView(preview_group);
+    cert_preview_model = new DataTableModel({}, page);
+    cert_preview_table = new QTableView(page);
     cert_preview_table->setModel(cert_preview_model);
+    cert_preview_table->setMinimumHeight(120);
     apply_standard_table_view(cert_preview_table);
     // Columns are sized from the visible rows and a sample of 200 more: measuring the texts of
     // thousands of rows after every keystroke in the search field would be a visible pause.
     cert_preview_table->horizontalHeader()->setResizeContentsPrecision(200);
     preview_layout->addWidget(cert_preview_table, 1);
-    layout->addWidget(preview_group, 3);
+    layout->addWidget(titled_group_box(QStringLiteral("Urkunden-Vorschau"), preview_layout, page),
+                      3);
 
     // 3. The print job.
-    auto* print_group = titled_group(QStringLiteral("Druck-PDFs für Vordrucke"), page);
-    auto* form = new QFormLayout(print_group);
+    auto* form = new QFormLayout();
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     auto* output_row = new QHBoxLayout();
-    cert_output = new QLineEdit(print_group);
-    auto* btn_pick_output = new QPushButton(QStringLiteral("Speichern unter…"), print_group);
+    cert_output = new QLineEdit(page);
+    auto* btn_pick_output = new QPushButton(QStringLiteral("Speichern unter…"), page);
     output_row->addWidget(cert_output, 1);
     output_row->addWidget(btn_pick_output);
     form->addRow(QStringLiteral("PDF-Ausgabe"), output_row);
     cert_print_kind =
         combo_with({kCurrentFilter, kAllKinds, QStringLiteral("Ehrenurkunde"),
                     QStringLiteral("Siegerurkunde"), QStringLiteral("Teilnahmeurkunde")},
-                   print_group);
+                   page);
     form->addRow(QStringLiteral("Druckjob"), cert_print_kind);
     cert_sport_hint = muted_label(
-        QStringLiteral("Leichtathletik wird auf dem Vordruck nur mit X markiert."), print_group);
+        QStringLiteral("Leichtathletik wird auf dem Vordruck nur mit X markiert."), page);
+    // The page's labels keep to one line: a wrapping label would make the scroll area size the
+    // page by its preferred height and scroll although everything fits.
+    for (QLabel* label : {cert_source_info, cert_meta_label, cert_sport_hint}) {
+        label->setWordWrap(false);
+    }
     form->addRow(QStringLiteral("Sportart"), cert_sport_hint);
-    cert_organizer = new QLineEdit(print_group);
+    cert_organizer = new QLineEdit(page);
     cert_organizer->setPlaceholderText(QStringLiteral("z. B. Schule / Veranstalter"));
     form->addRow(QStringLiteral("Veranstalter"), cert_organizer);
 
-    auto* offsets = new QWidget(print_group);
+    auto* offsets = new QWidget(page);
     auto* offsets_row = new QHBoxLayout(offsets);
     offsets_row->setContentsMargins(0, 0, 0, 0);
     offsets_row->setSpacing(10);
@@ -186,22 +187,20 @@ QWidget* MainWindow::_build_certificate_page() {
     form->addRow(QStringLiteral("Korrektur"), offsets);
 
     chk_cert_filtered =
-        new QCheckBox(QStringLiteral("Nur aktuell gefilterte Vorschau exportieren"), print_group);
+        new QCheckBox(QStringLiteral("Nur aktuell gefilterte Vorschau exportieren"), page);
     chk_cert_filtered->setChecked(true);
     form->addRow(QString(), chk_cert_filtered);
-    chk_cert_test_page =
-        new QCheckBox(QStringLiteral("Kalibrier-Testseite voranstellen"), print_group);
+    chk_cert_test_page = new QCheckBox(QStringLiteral("Kalibrier-Testseite voranstellen"), page);
     form->addRow(QString(), chk_cert_test_page);
-    cert_print_hint = new QPlainTextEdit(print_group);
+    cert_print_hint = new QPlainTextEdit(page);
     cert_print_hint->setObjectName(QStringLiteral("ReadOnlyPane"));
     cert_print_hint->setReadOnly(true);
     cert_print_hint->setMaximumHeight(110);
     cert_print_hint->setPlainText(kPrintHint);
     form->addRow(QStringLiteral("Hinweis"), cert_print_hint);
-    auto* btn_print = new QPushButton(QStringLiteral("Druck-PDF erzeugen"), print_group);
-    btn_print->setObjectName(QStringLiteral("PrimaryButton"));
+    auto* btn_print = primary_button(QStringLiteral("Druck-PDF erzeugen"), page);
     form->addRow(QString(), btn_print);
-    layout->addWidget(print_group, 0);
+    layout->addWidget(titled_group_box(QStringLiteral("Druck-PDFs für Vordrucke"), form, page), 0);
 
     connect(btn_import, &QPushButton::clicked, this, &MainWindow::import_certificate_results);
     connect(btn_use_latest_eval, &QPushButton::clicked, this,
@@ -222,7 +221,8 @@ QWidget* MainWindow::_build_certificate_page() {
     connect(btn_print, &QPushButton::clicked, this, &MainWindow::run_certificate_export);
 
     _update_certificate_output_name();
-    return page;
+    scroll->setWidget(page);
+    return scroll;
 }
 
 void MainWindow::import_certificate_results() {
