@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -615,7 +616,13 @@ void TestCertificatePage::print_passes_organizer_offsets_and_test_page() {
     QTest::mouseClick(w.cert_offset_y->btn_down, Qt::LeftButton);
     QTest::mouseClick(w.cert_offset_y->btn_down, Qt::LeftButton);
     w.chk_cert_test_page->setChecked(true);
-    w.print_and_wait();
+    w.boxes.clear();
+    click(&w, QStringLiteral("Druck-PDF erzeugen"));
+    // Going on with the page while the print runs does not reach the print.
+    w.cert_organizer->setText(QStringLiteral("Später"));
+    w.cert_offset_x->setValue(-9);
+    choose(w.cmb_cert_gender, QStringLiteral("m"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.current_worker, 30000);
 
     const QString path = QDir(dir.path()).filePath("fxl_urkundendruck_siegerurkunde.pdf");
     fxl::test::PdfDocument pdf(path);
@@ -667,6 +674,21 @@ void TestCertificatePage::print_refusals_and_failures() {
     QCOMPARE(w.status(), QStringLiteral("Erstelle Urkunden-PDF…"));
     QCOMPARE(names_of(w.certificate_filtered_df),
              QStringList({"Anna Meyer", "Tom Maier", "Jonas Annaberg"}));
+
+    // While another task runs the start is refused with the task's notice; the start text stays.
+    QSemaphore release;
+    w._start_worker([&release]() -> QVariant {
+        release.acquire();
+        return {};
+    });
+    w.boxes.clear();
+    click(&w, QStringLiteral("Druck-PDF erzeugen"));
+    QCOMPARE(w.boxes.size(), 1);
+    QCOMPARE(w.boxes[0].text, QStringLiteral("Es läuft bereits ein Vorgang."));
+    QCOMPARE(w.status(), QStringLiteral("Erstelle Urkunden-PDF…"));
+    release.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.current_worker, 30000);
+    QCOMPARE(w.boxes.size(), 1);
 
     // A folder that cannot be created: the file error reaches the error dialog.
     const QString blocker = fxl::test::write_file(dir.path(), "datei", "x");
