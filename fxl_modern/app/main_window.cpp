@@ -5,6 +5,7 @@
 #include "fxl_modern/app/platform_fixes.h"
 #include "fxl_modern/app/resources.h"
 #include "fxl_modern/app/sidebar_button.h"
+#include "fxl_modern/app/style_sheet.h"
 #include "fxl_modern/core/canonical_columns.h"
 #include "fxl_modern/core/csv_reader.h"
 #include "fxl_modern/core/group_functions.h"
@@ -193,9 +194,8 @@ void MainWindow::_build_menu() {
 }
 
 void MainWindow::_apply_styles() {
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
-        QApplication::setStyle(fusion);
-    }
+    apply_fusion_style();
+    setStyleSheet(window_style_sheet(resolve_style_sheet_icons()));
 }
 
 void MainWindow::_apply_platform_fixes() {
