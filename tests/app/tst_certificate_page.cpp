@@ -50,6 +50,10 @@ DataTable school_summary() {
 }
 
 QPushButton* button(QWidget* root, const QString& text) {
+    // Other pages have buttons of the same text: on a window, look on this page only.
+    if (auto* window = qobject_cast<fxl::app::MainWindow*>(root)) {
+        root = window->stack->widget(page_index(Page::Certificate));
+    }
     for (QPushButton* b : root->findChildren<QPushButton*>()) {
         if (b->text() == text) {
             return b;
@@ -185,8 +189,9 @@ void TestCertificatePage::initial_state() {
         // The window's control-height raise leaves the editor inside its 26-pixel frame.
         QVERIFY(offset->editor->minimumHeight() <= 26);
     }
-    auto* hint = w.findChild<QPlainTextEdit*>(QStringLiteral("ReadOnlyPane"));
-    QVERIFY(hint != nullptr);
+    const QPlainTextEdit* hint = w.cert_print_hint;
+    QCOMPARE(hint->objectName(), QStringLiteral("ReadOnlyPane"));
+    QCOMPARE(hint->maximumHeight(), 110);
     QVERIFY(hint->isReadOnly());
     QVERIFY(hint->toPlainText().startsWith(QStringLiteral("Druckablauf:\n1. Pro Urkundentyp")));
     QCOMPARE(button(&w, QStringLiteral("Druck-PDF erzeugen"))->objectName(),

@@ -23,6 +23,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -57,6 +58,10 @@ StudentMapping mapping(const QString& vorname, const QString& nachname, const QS
 }
 
 QPushButton* button(QWidget* root, const QString& text) {
+    // Other pages have buttons of the same text: on a window, look on the QR page only.
+    if (auto* window = qobject_cast<fxl::app::MainWindow*>(root)) {
+        root = window->stack->widget(fxl::app::page_index(fxl::app::Page::Qr));
+    }
     for (QPushButton* candidate : root->findChildren<QPushButton*>()) {
         if (candidate->text() == text) {
             return candidate;
@@ -236,7 +241,8 @@ void TestQrPage::init() {
 
 void TestQrPage::empty_page() {
     RecordingWindow window;
-    auto* splitter = window.findChild<QSplitter*>();
+    auto* splitter =
+        window.stack->widget(fxl::app::page_index(fxl::app::Page::Qr))->findChild<QSplitter*>();
     QVERIFY(splitter != nullptr);
     QCOMPARE(splitter->count(), 2);
     QVERIFY(!splitter->childrenCollapsible());
