@@ -4,7 +4,6 @@
 #include "fxl_modern/app/data_table_model.h"
 #include "fxl_modern/core/default_paths.h"
 #include "fxl_modern/core/number_syntax.h"
-#include "fxl_modern/services/evaluation_export.h"
 #include "support/pdf_reading.h"
 #include "support/summary_builder.h"
 #include "support/test_files.h"
@@ -719,13 +718,23 @@ void TestCertificatePage::open_offer() {
 }
 
 void TestCertificatePage::round_trip_from_evaluation() {
+    // The evaluation page writes the workbook and hands its summary over.
     QTemporaryDir dir;
-    fxl::services::EvaluationOptions options;
-    options.files = {QStringLiteral(FXL_SOURCE_ROOT "/examples/ergebnisse_sportfest_2026.csv")};
-    options.out_xlsx = QDir(dir.path()).filePath("auswertung.xlsx");
-    const auto evaluation = fxl::services::run_evaluation_export(options);
-    const DataTable& summary = evaluation.summary_df;
+    Window w;
+    w._add_eval_paths({QStringLiteral(FXL_SOURCE_ROOT "/examples/ergebnisse_sportfest_2026.csv")});
+    const QString workbook = QDir(dir.path()).filePath("auswertung.xlsx");
+    w.eval_output->setText(workbook);
+    w.boxes.clear();
+    w.stack->setCurrentIndex(page_index(Page::Evaluation));
+    click(w.stack->currentWidget(), QStringLiteral("Auswertung erstellen"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.current_worker, 30000);
+    QCOMPARE(w.boxes.size(), 1);
+    QCOMPARE(w.boxes[0].title, QStringLiteral("Erfolgreich"));
+    const DataTable summary = w.preview_summary_df;
     QVERIFY(summary.row_count() > 4);
+    QCOMPARE(w.cert_source_info->text(),
+             QStringLiteral("Letzte Auswertung aus diesem Projekt • %1 Zeilen")
+                 .arg(summary.row_count()));
 
     // The girls of the first group, as the filters should leave them, with their points.
     const QString group = summary.cell_text(0, summary.column_index("Wertungsgruppe"));
@@ -767,25 +776,25 @@ void TestCertificatePage::round_trip_from_evaluation() {
         QCOMPARE(written, wanted);
     };
 
-    // The latest evaluation handed over from the evaluation page.
+    // The hand-over, taken over once more by its button, prints the filtered girls.
     {
         QTemporaryDir out;
-        Window w;
-        w.take_over(summary);
-        QCOMPARE(w.certificate_source_df.row_count(), summary.row_count());
+        w.stack->setCurrentIndex(page_index(Page::Certificate));
+        click(&w, QStringLiteral("Letzte Auswertung übernehmen"));
+        QCOMPARE(w.status(), QStringLiteral("Letzte Auswertung für Urkundendruck übernommen."));
         check_print(w, out.path());
     }
     // The written workbook imported again gives the same print.
     {
         QTemporaryDir out;
-        Window w;
-        w.open_files_answer = {*evaluation.out_xlsx};
-        click(&w, QStringLiteral("Auswertung importieren…"));
-        QCOMPARE(w.boxes.size(), 0);
-        QCOMPARE(w.certificate_source_df.row_count(), summary.row_count());
-        QCOMPARE(w.cert_source_info->text(),
+        Window again;
+        again.open_files_answer = {workbook};
+        click(&again, QStringLiteral("Auswertung importieren…"));
+        QCOMPARE(again.boxes.size(), 0);
+        QCOMPARE(again.certificate_source_df.row_count(), summary.row_count());
+        QCOMPARE(again.cert_source_info->text(),
                  QStringLiteral("auswertung.xlsx • %1 Zeilen").arg(summary.row_count()));
-        check_print(w, out.path());
+        check_print(again, out.path());
     }
 }
 
