@@ -1,5 +1,7 @@
 #include "fxl_modern/app/discipline_profile_dialog.h"
 
+#include "fxl_modern/app/minimum_heights.h"
+
 #include "fxl_modern/app/dialog_widgets.h"
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/services/discipline_profile.h"
@@ -81,6 +83,7 @@ DisciplineProfileDialog::DisciplineProfileDialog(QWidget* parent, services::Prof
     , raw_df_(raw_df) {
     _build_ui();
     _load_table();
+    keep_minimum_heights(this);
 }
 
 QString DisciplineProfileDialog::_format_rule_label(const QString& mode, int best_of_n,
