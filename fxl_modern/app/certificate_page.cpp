@@ -222,6 +222,9 @@ QWidget* MainWindow::_build_certificate_page() {
 
     _update_certificate_output_name();
     scroll->setWidget(page);
+    // The shell's background shows through, as on the other pages.
+    scroll->viewport()->setAutoFillBackground(false);
+    page->setAutoFillBackground(false);
     return scroll;
 }
 
