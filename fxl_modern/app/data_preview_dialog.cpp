@@ -19,6 +19,12 @@ namespace {
 constexpr int kMaxTabs = 8;
 const QString kAll = QStringLiteral("Alle");
 
+// A tab title shows the label as it is: "&" would otherwise mark a shortcut and vanish.
+QString tab_title(const QString& label) {
+    QString title = label;
+    return title.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
 } // namespace
 
 DataPreviewDialog::DataPreviewDialog(const QString& title, const core::DataTable& table,
@@ -69,7 +75,8 @@ DataPreviewDialog::DataPreviewDialog(const QString& title, const core::DataTable
             tabs->setDocumentMode(true);
             tabs->addTab(make_view(new DataTableModel(table_, tabs)), kAll);
             for (const QString& label : labels_) {
-                tabs->addTab(make_view(new DataTableModel(rows_of_group(label), tabs)), label);
+                tabs->addTab(make_view(new DataTableModel(rows_of_group(label), tabs)),
+                             tab_title(label));
             }
             layout->addWidget(tabs, 1);
         } else {

@@ -20,6 +20,7 @@ class QComboBox;
 class QCheckBox;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QStackedWidget;
 class QTableView;
@@ -104,8 +105,20 @@ public:
     QComboBox* cb_map_geschlecht = nullptr;
     QComboBox* cb_map_geburtstag = nullptr;
     QLabel* student_mapping_hint = nullptr;
+    QLineEdit* qr_output = nullptr; // requested path of the QR sheet PDF
+    QCheckBox* chk_cut_guides = nullptr;
+    QCheckBox* chk_split_class = nullptr;
+    QComboBox* cmb_qr_per_page = nullptr; // "6" or "12"
 
     QWidget* _build_qr_page();
+    QWidget* _build_qr_lists_half(QWidget* parent);
+    QWidget* _build_qr_output_half(QWidget* parent);
+    void import_student_files_via_assistant();
+    void remove_selected_student_files();
+    void pick_qr_output();
+    // Starts the QR sheet export in the background (the service of the same name).
+    void run_qr_export();
+    void _on_qr_export_success(const QVariant& result);
     void _refresh_student_mapping_from_first_file();
     void auto_map_student_columns();
     void _apply_student_mapping(const core::StudentMapping& mapping);
@@ -122,11 +135,32 @@ public:
     QComboBox* cmb_group_basis = nullptr;
     QLabel* group_preview_label = nullptr;
     QCheckBox* chk_separate_gender = nullptr;
+    QCheckBox* chk_class_sheets = nullptr;
     QLabel* profile_status_label = nullptr;
+    QLineEdit* eval_output = nullptr;
+    QCheckBox* chk_export_csv = nullptr;
+    QCheckBox* chk_export_compact_pdf = nullptr;
+    QComboBox* cmb_rank_method = nullptr; // hidden; every run ranks with "min"
 
     QWidget* _build_eval_page();
+    void import_eval_files_via_assistant();
+    void remove_selected_eval_files();
+    void preview_eval_raw_data();
+    void open_group_config();
+    void open_profile_dialog();
     void rebuild_profile_from_files(bool silent);
+    void pick_eval_output();
+    void open_full_ranking_preview();
+    void run_eval_export();
+    void _on_full_preview_success(const services::EvaluationResult& result);
+    void _on_eval_export_success(const services::EvaluationResult& result);
+    // Keeps a finished preview or export as the latest results.
+    void _store_latest_results(const services::EvaluationResult& result);
+    // Group basis or gender switch changed.
+    void _on_group_settings_changed();
     void _update_category_status();
+    // True when all four required categories are among the loaded results.
+    bool _validate_required_categories(bool show_dialog);
     // The required category keys found in the table (the loaded results when none is given).
     QSet<QString> _present_required_categories(const std::optional<core::DataTable>& table) const;
     QSet<QString> _present_required_categories() const;
@@ -135,6 +169,11 @@ public:
     void _refresh_profile_table();
     void _mark_preview_stale();
     QString _current_group_basis() const;
+    services::EvaluationOptions _build_preview_options() const;
+    services::ProfileMap _profile_from_table() const;
+    // "Wertungsklasse", else "Wertungsgruppe", else empty: the column the ranking preview
+    // splits by.
+    static QString _preview_grouping_column(const core::DataTable& table);
     // The summary reduced to the columns the compact result preview shows.
     core::DataTable _compact_preview_df(const core::DataTable& table) const;
 
