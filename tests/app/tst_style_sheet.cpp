@@ -71,8 +71,8 @@ constexpr StyledName kStyledNames[] = {
     {"PageTitle", false},
     {"MutedLabel", false},
     // Pages and dialogs.
-    {"PrimaryButton", true},
-    {"ReadOnlyPane", true},
+    {"PrimaryButton", false},
+    {"ReadOnlyPane", false},
     {"CategoryChipOk", false},
     {"CategoryChipMissing", false},
     // The offset input of the certificate page.
