@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
@@ -23,6 +24,28 @@ inline QPushButton* find_button(QWidget* parent, const QString& text) {
         QTest::qFail(qPrintable(QStringLiteral("no button \"%1\"").arg(text)), __FILE__, __LINE__);
     }
     return found;
+}
+
+// Clicks the first item of `list` with exactly this text; fails the test when there is none.
+// The list must be shown, so that its items have a place on the screen.
+inline void click_item(QListWidget* list, const QString& text) {
+    const QList<QListWidgetItem*> items = list->findItems(text, Qt::MatchExactly);
+    if (items.isEmpty()) {
+        QTest::qFail(qPrintable(QStringLiteral("no item \"%1\"").arg(text)), __FILE__, __LINE__);
+        return;
+    }
+    list->scrollToItem(items.first());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(items.first()).center());
+}
+
+// The texts of a list's items, top to bottom.
+inline QStringList item_texts(const QListWidget* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) {
+        texts.push_back(list->item(i)->text());
+    }
+    return texts;
 }
 
 // While alive, records every modal message box as "title: text" and closes it with its
