@@ -9,10 +9,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -97,7 +99,35 @@ QByteArray cell_utf8(const QString& text) {
     return escaped.toUtf8();
 }
 
-void write_cell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const core::Cell& cell) {
+// Whether the text goes into a cell as it is: short enough, no character XML forbids, nothing
+// the format would read as an escape.
+bool writes_unchanged(const QString& text) {
+    return text.size() <= kMaxCellText && !has_xml_noncharacter(text) &&
+           !text.contains(QLatin1String("_x"));
+}
+
+// UTF-8 of the cell texts, made in one buffer that every cell reuses.
+class CellBytes {
+public:
+    const char* of(const QString& text) {
+        if (!writes_unchanged(text)) {
+            other_ = cell_utf8(text);
+            return other_.constData();
+        }
+        buffer_.resize(static_cast<size_t>(encoder_.requiredSpace(text.size())) + 1);
+        char* end = encoder_.appendToBuffer(buffer_.data(), text);
+        *end = '\0';
+        return buffer_.data();
+    }
+
+private:
+    QStringEncoder encoder_{QStringEncoder::Utf8};
+    std::vector<char> buffer_;
+    QByteArray other_;
+};
+
+void write_cell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const core::Cell& cell,
+                CellBytes& bytes) {
     if (core::is_number(cell)) {
         const double v = core::number_of(cell);
         if (std::isfinite(v)) {
@@ -106,10 +136,10 @@ void write_cell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const core::Cel
             // a spreadsheet has no infinite numbers; keep them readable
             check(worksheet_write_string(ws, row, col, v > 0 ? "inf" : "-inf", nullptr));
         }
-    } else if (core::is_text(cell)) {
-        const QByteArray bytes = cell_utf8(core::text_of(cell));
-        if (!bytes.isEmpty()) {
-            check(worksheet_write_string(ws, row, col, bytes.constData(), nullptr));
+    } else if (core::is_text(cell) && !core::text_of(cell).isEmpty()) {
+        const char* utf8 = bytes.of(core::text_of(cell));
+        if (*utf8 != '\0') {
+            check(worksheet_write_string(ws, row, col, utf8, nullptr));
         }
     }
 }
@@ -124,9 +154,10 @@ void write_sheet(lxw_worksheet* ws, lxw_format* header, const XlsxSheet& sheet) 
         const QByteArray name = cell_utf8(table.column_name(c));
         check(worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c), name.constData(), header));
     }
+    CellBytes bytes;
     auto write_row = [&](lxw_row_t out_row, int r) {
         for (int c = 0; c < cols; ++c) {
-            write_cell(ws, out_row, static_cast<lxw_col_t>(c), table.at(r, c));
+            write_cell(ws, out_row, static_cast<lxw_col_t>(c), table.at(r, c), bytes);
         }
     };
     lxw_row_t out_row = 1;
