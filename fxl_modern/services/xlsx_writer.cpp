@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,10 @@ namespace {
 
 // The longest text a cell can hold.
 constexpr qsizetype kMaxCellText = 32767;
+// Closing each of n open files walks the C library's list of open files, so streaming costs
+// time that grows with n squared: at 12,000 sheets (100,000 students) more than the rest of the
+// writing. Beyond this many sheets the workbook is kept in memory instead.
+constexpr long kMaxStreamedSheets = 4000;
 
 [[noreturn]] void fail(const QString& what) {
     throw core::WorkbookError(
@@ -197,8 +202,9 @@ void write_xlsx(const QString& path, const std::vector<XlsxSheet>& sheets) {
     // Rows go to disk as written, so big workbooks need little memory; the library then keeps
     // one temporary file per sheet open until the end, and one row buffer per sheet.
     core::raise_open_file_limit();
+    const long streamed_limit = std::min(kMaxStreamedSheets, core::open_file_budget());
     options.constant_memory =
-        static_cast<long>(sheets.size()) <= core::open_file_budget() ? LXW_TRUE : LXW_FALSE;
+        static_cast<long>(sheets.size()) <= streamed_limit ? LXW_TRUE : LXW_FALSE;
     keep_large_blocks_unmapped_until_used();
     options.tmpdir = tmpdir.data();
     std::unique_ptr<lxw_workbook, WorkbookCloser> wb(workbook_new_opt(file.constData(), &options));
