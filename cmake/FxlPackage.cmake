@@ -19,18 +19,17 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # font for the window.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, fonts-dejavu-core | fonts-liberation2")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins")
-# The first line is the summary, the others the long description (lines start with a blank).
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- FXL Auswertung hilft Lehrkräften beim Sportfest der Schule: QR-Karten aus
- Schülerlisten drucken, die Ergebnis-Exporte der Erfassungs-App auswerten
- (Ränge je Disziplin, Platz, Urkundenart), die Auswertung als Excel-Mappe,
- CSV und PDF-Liste schreiben und Namen und Punkte auf Urkunden-Vordrucke
- drucken. Enthält das Fenster fxl-auswertung und das Kommandozeilenprogramm
- fxl-cli.
- .
- FXL Auswertung helps teachers with the school sports day: print QR cards from
- student lists, evaluate the results exports of the recording app, write the
- evaluation as a workbook, CSV and PDF list, and print names and points onto
- pre-printed certificate forms. The interface is German.")
+# The long description below the summary; CPack indents it and marks the empty line.
+set(CPACK_PACKAGE_DESCRIPTION "FXL Auswertung hilft Lehrkräften beim Sportfest der Schule: QR-Karten aus
+Schülerlisten drucken, die Ergebnis-Exporte der Erfassungs-App auswerten
+(Ränge je Disziplin, Platz, Urkundenart), die Auswertung als Excel-Mappe,
+CSV und PDF-Liste schreiben und Namen und Punkte auf Urkunden-Vordrucke
+drucken. Enthält das Fenster fxl-auswertung und das Kommandozeilenprogramm
+fxl-cli.
+
+FXL Auswertung helps teachers with the school sports day: print QR cards from
+student lists, evaluate the results exports of the recording app, write the
+evaluation as a workbook, CSV and PDF list, and print names and points onto
+pre-printed certificate forms. The interface is German.")
 
 include(CPack)
