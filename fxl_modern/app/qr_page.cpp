@@ -65,6 +65,8 @@ QWidget* MainWindow::_build_qr_page() {
     splitter->addWidget(_build_qr_output_half(splitter));
     splitter->setStretchFactor(0, 4);
     splitter->setStretchFactor(1, 3);
+    // Start in the same proportion; the size hints alone would squeeze the output half.
+    splitter->setSizes({4000, 3000});
     layout->addWidget(splitter);
     return page;
 }
