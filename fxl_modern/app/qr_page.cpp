@@ -96,11 +96,8 @@ QWidget* MainWindow::_build_qr_lists_half(QWidget* parent) {
     // Column mapping.
     auto* form = new QFormLayout();
     const auto add_mapping_row = [&](const QString& text) {
-        auto* label = new QLabel(text, half);
-        // As tall as its row, so that the text sits level with the raised combo box.
-        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
         auto* combo = new QComboBox(half);
-        form->addRow(label, combo);
+        form->addRow(form_label(text, half), combo);
         return combo;
     };
     cb_map_vorname = add_mapping_row(QStringLiteral("Vorname"));

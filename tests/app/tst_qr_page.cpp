@@ -1,3 +1,4 @@
+#include "app/dialog_driver.h"
 #include "app/recording_window.h"
 
 #include "fxl_modern/app/import_assistant_dialog.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -275,6 +277,7 @@ void TestQrPage::empty_page() {
     QCOMPARE(group_titles(splitter->widget(0)),
              (QStringList{"Schüler-CSV-Dateien", "Spaltenzuordnung"}));
     QCOMPARE(group_titles(splitter->widget(1)), (QStringList{"QR-Ausgabe", "Hinweise"}));
+    QCOMPARE(rows_out_of_level(splitter->findChild<QFormLayout*>()), QStringList{});
     for (const char* text : {"Schüler-CSV auswählen…", "Auswahl entfernen", "Auto-Zuordnung",
                              "Speichern unter…", "QR-PDF erzeugen"}) {
         QVERIFY2(button(splitter, text) != nullptr, qPrintable(text));
