@@ -23,6 +23,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -54,6 +55,11 @@ StudentMapping mapping(const QString& vorname, const QString& nachname, const QS
             {"Klasse", klasse},
             {"Geschlecht", geschlecht},
             {"Geburtstag", geburtstag}};
+}
+
+// The QR page: other pages carry buttons of the same texts.
+QWidget* qr_page(fxl::app::MainWindow& window) {
+    return window.stack->widget(fxl::app::page_index(fxl::app::Page::Qr));
 }
 
 QPushButton* button(QWidget* root, const QString& text) {
@@ -160,12 +166,12 @@ void import_through_assistant(RecordingWindow& window, const QStringList& paths,
                               const AssistantAnswer& answer, QStringList* seen = nullptr) {
     window.open_files_answer = paths;
     answer_assistant(answer, seen);
-    click(&window, QStringLiteral("Schüler-CSV auswählen…"));
+    click(qr_page(window), QStringLiteral("Schüler-CSV auswählen…"));
 }
 
 // Clicks "QR-PDF erzeugen" and waits until the task has ended.
 void export_and_wait(RecordingWindow& window) {
-    click(&window, QStringLiteral("QR-PDF erzeugen"));
+    click(qr_page(window), QStringLiteral("QR-PDF erzeugen"));
     QTRY_VERIFY_WITH_TIMEOUT(!window.current_worker, 20000);
 }
 
@@ -236,7 +242,7 @@ void TestQrPage::init() {
 
 void TestQrPage::empty_page() {
     RecordingWindow window;
-    auto* splitter = window.findChild<QSplitter*>();
+    auto* splitter = qr_page(window)->findChild<QSplitter*>();
     QVERIFY(splitter != nullptr);
     QCOMPARE(splitter->count(), 2);
     QVERIFY(!splitter->childrenCollapsible());
@@ -323,7 +329,7 @@ void TestQrPage::file_count_hint() {
     }
     if (files == 0) {
         window.open_files_answer = {};
-        click(&window, "Schüler-CSV auswählen…");
+        click(qr_page(window), "Schüler-CSV auswählen…");
     } else {
         import_through_assistant(
             window, paths,
@@ -415,13 +421,13 @@ void TestQrPage::removing_files() {
         {.mapping = mapping("Vorname", "Nachname", "Klasse", "Geschlecht", "Geburtstag")});
     choose(window.cb_map_geburtstag, "");
 
-    click(&window, "Auswahl entfernen");
+    click(qr_page(window), "Auswahl entfernen");
     QCOMPARE(window.status(), "0 Datei(en) entfernt.");
     QCOMPARE(window.student_files.size(), 3);
 
     // The second and third: the first file stays, so do the combos and the person's choice.
     select_rows(window.student_file_list, {1, 2});
-    click(&window, "Auswahl entfernen");
+    click(qr_page(window), "Auswahl entfernen");
     QCOMPARE(window.status(), "2 Datei(en) entfernt.");
     QCOMPARE(window.student_files, QStringList{QDir::toNativeSeparators(paths[0])});
     QCOMPARE(window.student_file_list->count(), 1);
@@ -431,7 +437,7 @@ void TestQrPage::removing_files() {
 
     // The last one: nothing is left to read, the combos keep what they show.
     select_rows(window.student_file_list, {0});
-    click(&window, "Auswahl entfernen");
+    click(qr_page(window), "Auswahl entfernen");
     QCOMPARE(window.status(), "1 Datei(en) entfernt.");
     QVERIFY(window.student_files.isEmpty());
     QCOMPARE(window.student_files_hint->text(), "Keine Schüler-CSV-Dateien geladen");
@@ -455,7 +461,7 @@ void TestQrPage::removing_the_first_file_follows_the_new_first_file() {
     QCOMPARE(chosen(window), (QStringList{"Vorname", "Nachname", "Kurs", "Geschlecht", ""}));
 
     select_rows(window.student_file_list, {0});
-    click(&window, "Auswahl entfernen");
+    click(qr_page(window), "Auswahl entfernen");
     QCOMPARE(window.student_files, QStringList{QDir::toNativeSeparators(second)});
     // The combos offer the remaining file's columns; the choices it still has are kept, and
     // the birthday it adds is taken automatically.
@@ -479,7 +485,7 @@ void TestQrPage::unreadable_new_first_file_keeps_the_combos() {
     const QStringList before = entries(window.cb_map_vorname);
 
     select_rows(window.student_file_list, {0});
-    click(&window, "Auswahl entfernen");
+    click(qr_page(window), "Auswahl entfernen");
     QCOMPARE(window.boxes.size(), 1);
     QCOMPARE(window.boxes[0].title, "Hinweis");
     QCOMPARE(window.boxes[0].icon, QMessageBox::Warning);
@@ -496,7 +502,7 @@ void TestQrPage::unreadable_new_first_file_keeps_the_combos() {
 void TestQrPage::auto_mapping_button() {
     RecordingWindow window;
     // Without files the button does nothing at all.
-    click(&window, "Auto-Zuordnung");
+    click(qr_page(window), "Auto-Zuordnung");
     QVERIFY(window.boxes.isEmpty());
     QCOMPARE(window.status(), "Bereit.");
 
@@ -506,7 +512,7 @@ void TestQrPage::auto_mapping_button() {
     choose(window.cb_map_nachname, "Vorname");
     choose(window.cb_map_geschlecht, "");
     QCOMPARE(window.student_mapping_hint->text(), "Pflichtfelder fehlen: Geschlecht");
-    click(&window, "Auto-Zuordnung");
+    click(qr_page(window), "Auto-Zuordnung");
     QCOMPARE(chosen(window),
              (QStringList{"Vorname", "Nachname", "Klasse", "Geschlecht", "Geburtstag"}));
     QCOMPARE(window.status(), "Spalten automatisch zugeordnet.");
@@ -514,7 +520,7 @@ void TestQrPage::auto_mapping_button() {
     // The first file has gone from the disk: the failure is shown, the combos stay.
     QVERIFY(QFile::remove(list));
     window._set_status("Bereit.");
-    click(&window, "Auto-Zuordnung");
+    click(qr_page(window), "Auto-Zuordnung");
     QCOMPARE(window.boxes.size(), 1);
     QCOMPARE(window.boxes[0].title, "Fehler");
     QCOMPARE(window.boxes[0].icon, QMessageBox::Critical);
@@ -528,10 +534,10 @@ void TestQrPage::save_as() {
     RecordingWindow window;
     const QString before = window.qr_output->text();
     window.save_file_answer.clear();
-    click(&window, "Speichern unter…");
+    click(qr_page(window), "Speichern unter…");
     QCOMPARE(window.qr_output->text(), before);
     window.save_file_answer = dir_.filePath("karten/klasse5.pdf");
-    click(&window, "Speichern unter…");
+    click(qr_page(window), "Speichern unter…");
     QCOMPARE(window.qr_output->text(), dir_.filePath("karten/klasse5.pdf"));
     QCOMPARE(window.file_dialogs, (QStringList{"QR-PDF speichern", "QR-PDF speichern"}));
 }
@@ -553,14 +559,14 @@ void TestQrPage::export_writes_what_the_message_lists() {
     QTemporaryDir out;
     import_class_list(window, dir_.filePath("export.csv"));
     window.save_file_answer = out.filePath("karten");
-    click(&window, "Speichern unter…");
+    click(qr_page(window), "Speichern unter…");
     if (split) {
         QTest::mouseClick(window.chk_split_class, Qt::LeftButton);
         QVERIFY(window.chk_split_class->isChecked());
     }
     choose(window.cmb_qr_per_page, QString::number(per_page));
 
-    click(&window, "QR-PDF erzeugen");
+    click(qr_page(window), "QR-PDF erzeugen");
     QCOMPARE(window.status(), "Starte QR-Export…");
     QTRY_VERIFY_WITH_TIMEOUT(!window.current_worker, 20000);
 
@@ -639,7 +645,7 @@ void TestQrPage::payload_csv_held_open_is_named_in_the_message() {
 
 void TestQrPage::start_without_files_is_refused() {
     RecordingWindow window;
-    click(&window, "QR-PDF erzeugen");
+    click(qr_page(window), "QR-PDF erzeugen");
     QVERIFY(!window.current_worker);
     QCOMPARE(window.boxes.size(), 1);
     QCOMPARE(window.boxes[0].icon, QMessageBox::Warning);
@@ -690,13 +696,13 @@ void TestQrPage::second_start_is_refused_and_the_first_export_finishes() {
         }
         return false;
     });
-    click(&window, "QR-PDF erzeugen");
+    click(qr_page(window), "QR-PDF erzeugen");
     QVERIFY(reached.tryAcquire(1, 10000));
     QVERIFY(window.current_worker);
     QSignalSpy progress(window.current_worker.get(), &fxl::app::WorkerThread::progress);
 
     window._set_status("Zweiter Versuch");
-    click(&window, "QR-PDF erzeugen");
+    click(qr_page(window), "QR-PDF erzeugen");
     QCOMPARE(window.boxes.size(), 1);
     QCOMPARE(window.boxes[0].title, "Hinweis");
     QCOMPARE(window.boxes[0].text, "Es läuft bereits ein Vorgang.");
