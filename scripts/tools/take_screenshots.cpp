@@ -3,9 +3,10 @@
 // Run through scripts/screenshots.sh. The pictures are stored with a palette of 256 colours,
 // which keeps them small without a visible change.
 //
-//   fxl-screenshots <output dir> [--size WIDTHxHEIGHT] [--dialogs]
+//   fxl-screenshots <output dir> [--size WIDTHxHEIGHT] [--dialogs] [--examples DIR]
 //
 // --dialogs also writes the dialogs, opened from the window so that they carry its look.
+// --examples names the folder holding the example files (default: examples/ of the sources).
 
 #include "palette_image.h"
 
@@ -125,14 +126,18 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: fxl-screenshots <output dir> [--size WxH] [--dialogs]\n");
+        std::fprintf(stderr, "usage: fxl-screenshots <output dir> [--size WxH] [--dialogs] "
+                             "[--examples DIR]\n");
         return 2;
     }
     QSize size(1520, 980);
     bool dialogs = false;
+    QDir examples(QStringLiteral(FXL_SOURCE_ROOT "/examples"));
     for (int i = 2; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--dialogs")) {
             dialogs = true;
+        } else if (args[i] == QLatin1String("--examples") && i + 1 < args.size()) {
+            examples.setPath(args[++i]);
         } else if (args[i] == QLatin1String("--size") && i + 1 < args.size()) {
             const QStringList parts = args[++i].split(QLatin1Char('x'));
             if (parts.size() == 2) {
@@ -142,7 +147,6 @@ int main(int argc, char** argv) {
     }
     QDir out(args[1]);
     out.mkpath(QStringLiteral("."));
-    const QDir examples(QStringLiteral(FXL_SOURCE_ROOT "/examples"));
 
     ScreenshotWindow window;
     window.resize(size);

@@ -59,48 +59,43 @@ QHash<QString, QSet<QString>> selector_object_names(QString sheet) {
     return names;
 }
 
-// Every object name the window's style sheet styles, and who sets it. Pages and dialogs still
-// being built may not carry their names yet: those rows are skipped until the name appears.
-struct StyledName {
-    const char* name;
-    bool in_progress;
-};
-constexpr StyledName kStyledNames[] = {
+// Every object name the window's style sheet styles, grouped by who sets it.
+constexpr const char* kStyledNames[] = {
     // Shell.
-    {"Sidebar", false},
-    {"SidebarTitle", false},
-    {"Shell", false},
-    {"PageTitle", false},
-    {"MutedLabel", false},
+    "Sidebar",
+    "SidebarTitle",
+    "Shell",
+    "PageTitle",
+    "MutedLabel",
     // Pages and dialogs.
-    {"PrimaryButton", false},
-    {"ReadOnlyPane", false},
-    {"CategoryChipOk", false},
-    {"CategoryChipMissing", false},
+    "PrimaryButton",
+    "ReadOnlyPane",
+    "CategoryChipOk",
+    "CategoryChipMissing",
     // The offset input of the certificate page.
-    {"CalibrationInput", true},
-    {"CalibrationValueEditor", true},
-    {"CalibrationStepColumn", true},
-    {"CalibrationStepButton", true},
+    "CalibrationInput",
+    "CalibrationValueEditor",
+    "CalibrationStepColumn",
+    "CalibrationStepButton",
     // Overview.
-    {"DashboardHeroOverlay", false},
-    {"HeroBadge", false},
-    {"HeroIntroCard", false},
-    {"HeroEyebrow", false},
-    {"HeroTitle", false},
-    {"HeroSubtitle", false},
-    {"HeroActionsContainer", false},
-    {"HeroActionCardQR", false},
-    {"HeroActionCardEval", false},
-    {"HeroActionCardCert", false},
-    {"HeroActionTopQR", false},
-    {"HeroActionTopEval", false},
-    {"HeroActionTopCert", false},
-    {"HeroActionBody", false},
-    {"HeroActionIcon", false},
-    {"HeroActionHint", false},
-    {"HeroActionTitle", false},
-    {"HeroActionSubtitle", false},
+    "DashboardHeroOverlay",
+    "HeroBadge",
+    "HeroIntroCard",
+    "HeroEyebrow",
+    "HeroTitle",
+    "HeroSubtitle",
+    "HeroActionsContainer",
+    "HeroActionCardQR",
+    "HeroActionCardEval",
+    "HeroActionCardCert",
+    "HeroActionTopQR",
+    "HeroActionTopEval",
+    "HeroActionTopCert",
+    "HeroActionBody",
+    "HeroActionIcon",
+    "HeroActionHint",
+    "HeroActionTitle",
+    "HeroActionSubtitle",
 };
 
 // The classes of an object, from its own up to QObject.
@@ -224,9 +219,8 @@ private:
 
 void TestStyleSheet::object_names_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("in_progress");
-    for (const StyledName& styled : kStyledNames) {
-        QTest::newRow(styled.name) << QString::fromLatin1(styled.name) << styled.in_progress;
+    for (const char* name : kStyledNames) {
+        QTest::newRow(name) << QString::fromLatin1(name);
     }
 }
 
@@ -235,10 +229,6 @@ void TestStyleSheet::object_names_data() {
 // on certain classes, a widget of another class carrying it loses its look as well.
 void TestStyleSheet::object_names() {
     QFETCH(QString, name);
-    QFETCH(bool, in_progress);
-    if (!names_.contains(name) && in_progress) {
-        QSKIP("set by a page or dialog still being built");
-    }
     QVERIFY2(names_.contains(name), qPrintable(name));
 
     RecordingWindow window;
@@ -260,8 +250,8 @@ void TestStyleSheet::object_names() {
 void TestStyleSheet::table_covers_the_sheet() {
     RecordingWindow window;
     QSet<QString> in_table;
-    for (const StyledName& styled : kStyledNames) {
-        in_table.insert(QString::fromLatin1(styled.name));
+    for (const char* name : kStyledNames) {
+        in_table.insert(QString::fromLatin1(name));
     }
     const QList<QString> in_sheet = selector_object_names(window.styleSheet()).keys();
     QCOMPARE(QSet<QString>(in_sheet.begin(), in_sheet.end()), in_table);
