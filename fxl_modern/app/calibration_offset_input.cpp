@@ -8,7 +8,10 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOption>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -148,6 +151,14 @@ void CalibrationOffsetInput::focusInEvent(QFocusEvent* event) {
     editor->setFocus(event->reason());
     editor->selectAll();
     QWidget::focusInEvent(event);
+}
+
+void CalibrationOffsetInput::paintEvent(QPaintEvent*) {
+    // A subclass of QWidget draws the style sheet's background and border itself.
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
 
 bool CalibrationOffsetInput::focusNextPrevChild(bool next) {

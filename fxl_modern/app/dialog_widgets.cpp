@@ -37,4 +37,13 @@ QHBoxLayout* button_row(std::initializer_list<QPushButton*> buttons) {
     return row;
 }
 
+QHBoxLayout* left_row(std::initializer_list<QWidget*> widgets) {
+    auto* row = new QHBoxLayout();
+    for (QWidget* widget : widgets) {
+        row->addWidget(widget);
+    }
+    row->addStretch(1);
+    return row;
+}
+
 } // namespace fxl::app

@@ -1,5 +1,7 @@
 #include "fxl_modern/app/discipline_profile_dialog.h"
 
+#include "fxl_modern/app/minimum_heights.h"
+
 #include "fxl_modern/app/dialog_widgets.h"
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/services/discipline_profile.h"
@@ -81,6 +83,7 @@ DisciplineProfileDialog::DisciplineProfileDialog(QWidget* parent, services::Prof
     , raw_df_(raw_df) {
     _build_ui();
     _load_table();
+    keep_minimum_heights(this);
 }
 
 QString DisciplineProfileDialog::_format_rule_label(const QString& mode, int best_of_n,
@@ -124,6 +127,8 @@ void DisciplineProfileDialog::_build_ui() {
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A long name or rule is shortened with "…" on its line; its tooltip shows it whole.
+    table->setWordWrap(false);
     layout->addWidget(table, 1);
     layout->addWidget(_build_editor_panel());
 
@@ -151,6 +156,8 @@ QWidget* DisciplineProfileDialog::_build_editor_panel() {
     auto* panel = new QFrame(this);
     panel->setMinimumWidth(360);
     auto* layout = new QVBoxLayout(panel);
+    // The dialog's own margins frame the panel; every pixel more goes to the table's columns.
+    layout->setContentsMargins(0, 0, 0, 0);
 
     layout->addWidget(new QLabel(QStringLiteral("Ausgewählte Disziplin:"), panel));
     lbl_name = new QLabel(QStringLiteral("(keine)"), panel);
@@ -235,7 +242,9 @@ void DisciplineProfileDialog::_load_table() {
                                 p.unit,
                                 p.rule_label};
         for (int col = 0; col < cells.size(); ++col) {
-            table->setItem(row, col, new QTableWidgetItem(cells[col]));
+            auto* item = new QTableWidgetItem(cells[col]);
+            item->setToolTip(cells[col]);
+            table->setItem(row, col, item);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "fxl_modern/app/discipline_profile_dialog.h"
 #include "fxl_modern/app/group_config_dialog.h"
 #include "fxl_modern/app/import_assistant_dialog.h"
+#include "fxl_modern/app/minimum_heights.h"
 #include "fxl_modern/core/default_paths.h"
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/core/group_functions.h"
@@ -27,7 +28,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -42,12 +42,6 @@ const QString kNoProfile = QStringLiteral("Noch kein Profil aufgebaut.");
 const QString kNoFilesForRun = QStringLiteral("Bitte mindestens eine CSV-Datei auswählen.");
 const QString kCertificateSourceLabel = QStringLiteral("Letzte Auswertung aus diesem Projekt");
 constexpr int kCompactExtraColumns = 6;
-
-// Re-applies the style after a change of object name, so the rule of the new name applies.
-void repolish(QWidget* widget) {
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-}
 
 QVBoxLayout* pane_layout(QWidget* pane) {
     auto* layout = new QVBoxLayout(pane);
@@ -181,6 +175,8 @@ QWidget* MainWindow::_build_eval_page() {
     splitter->addWidget(right);
     splitter->setStretchFactor(0, 4);
     splitter->setStretchFactor(1, 3);
+    // Start in the same proportion; the size hints alone would squeeze the right pane.
+    splitter->setSizes({4000, 3000});
 
     // Nothing offers another method; the combo only holds the one every run uses.
     cmb_rank_method = new QComboBox(page);

@@ -1,5 +1,7 @@
 #include "fxl_modern/app/group_config_dialog.h"
 
+#include "fxl_modern/app/minimum_heights.h"
+
 #include "fxl_modern/app/dialog_widgets.h"
 #include "fxl_modern/core/group_functions.h"
 
@@ -44,6 +46,7 @@ GroupConfigDialog::GroupConfigDialog(const QString& group_basis, const QStringLi
     , result_age_reference(age_reference.value_or(QDate::currentDate())) {
     _build_ui();
     _reload_lists();
+    keep_minimum_heights(this);
 }
 
 void GroupConfigDialog::_build_ui() {

@@ -1,5 +1,7 @@
 #include "fxl_modern/app/import_assistant_dialog.h"
 
+#include "fxl_modern/app/minimum_heights.h"
+
 #include "fxl_modern/app/combo_popup_delegate.h"
 #include "fxl_modern/app/data_table_model.h"
 #include "fxl_modern/app/dialog_widgets.h"
@@ -108,6 +110,7 @@ ImportAssistantDialog::ImportAssistantDialog(ImportMode import_mode, const QStri
     }
     _build_ui();
     _load_preview();
+    keep_minimum_heights(this);
 }
 
 void ImportAssistantDialog::_build_ui() {

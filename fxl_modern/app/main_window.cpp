@@ -2,6 +2,7 @@
 
 #include "fxl_modern/app/app_constants.h"
 #include "fxl_modern/app/combo_popup_delegate.h"
+#include "fxl_modern/app/minimum_heights.h"
 #include "fxl_modern/app/platform_fixes.h"
 #include "fxl_modern/app/resources.h"
 #include "fxl_modern/app/sidebar_button.h"
@@ -194,6 +195,7 @@ void MainWindow::_build_menu() {
 }
 
 void MainWindow::_apply_styles() {
+    keep_minimum_heights(this);
     apply_fusion_style();
     setStyleSheet(window_style_sheet(resolve_style_sheet_icons()));
 }
@@ -201,6 +203,7 @@ void MainWindow::_apply_styles() {
 void MainWindow::_apply_platform_fixes() {
     const PlatformHeights heights = platform_heights();
     raise_minimum_heights(this, heights);
+    keep_minimum_heights(this);
     for (QComboBox* combo : findChildren<QComboBox*>()) {
         apply_combo_popup_delegate(combo);
     }

@@ -3,6 +3,7 @@
 #include "fxl_modern/app/worker_thread.h"
 #include "fxl_modern/core/data_table.h"
 #include "fxl_modern/core/student_mapping.h"
+#include "fxl_modern/services/certificate_export.h"
 #include "fxl_modern/services/evaluation_types.h"
 #include "fxl_modern/services/progress.h"
 
@@ -22,6 +23,8 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
 class QStackedWidget;
 class QTableView;
 class QVBoxLayout;
@@ -29,6 +32,7 @@ class SidebarButton;
 
 namespace fxl::app {
 
+class CalibrationOffsetInput;
 class DataTableModel;
 
 // Fixed stack indexes of the four pages.
@@ -105,8 +109,20 @@ public:
     QComboBox* cb_map_geschlecht = nullptr;
     QComboBox* cb_map_geburtstag = nullptr;
     QLabel* student_mapping_hint = nullptr;
+    QLineEdit* qr_output = nullptr; // requested path of the QR sheet PDF
+    QCheckBox* chk_cut_guides = nullptr;
+    QCheckBox* chk_split_class = nullptr;
+    QComboBox* cmb_qr_per_page = nullptr; // "6" or "12"
 
     QWidget* _build_qr_page();
+    QWidget* _build_qr_lists_half(QWidget* parent);
+    QWidget* _build_qr_output_half(QWidget* parent);
+    void import_student_files_via_assistant();
+    void remove_selected_student_files();
+    void pick_qr_output();
+    // Starts the QR sheet export in the background (the service of the same name).
+    void run_qr_export();
+    void _on_qr_export_success(const QVariant& result);
     void _refresh_student_mapping_from_first_file();
     void auto_map_student_columns();
     void _apply_student_mapping(const core::StudentMapping& mapping);
@@ -167,13 +183,44 @@ public:
 
     // ---- Certificate page (certificate_page.cpp) -------------------------------------------
 
+    QLabel* cert_source_info = nullptr;
+    QPushButton* btn_use_latest_eval = nullptr;
+    QLineEdit* cert_source_path = nullptr;
+    QComboBox* cmb_cert_type_filter = nullptr;
+    QComboBox* cmb_cert_group = nullptr;
+    QComboBox* cmb_cert_gender = nullptr;
+    QLineEdit* edt_cert_search = nullptr;
+    QLabel* cert_meta_label = nullptr;
     QTableView* cert_preview_table = nullptr;
     DataTableModel* cert_preview_model = nullptr;
+    QLineEdit* cert_output = nullptr;
+    QComboBox* cert_print_kind = nullptr;
+    QLabel* cert_sport_hint = nullptr;
+    QLineEdit* cert_organizer = nullptr;
+    CalibrationOffsetInput* cert_offset_x = nullptr;
+    CalibrationOffsetInput* cert_offset_y = nullptr;
+    QCheckBox* chk_cert_filtered = nullptr;
+    QCheckBox* chk_cert_test_page = nullptr;
+    QPlainTextEdit* cert_print_hint = nullptr;
 
     QWidget* _build_certificate_page();
-    // Makes `table` the certificate source; also the hand-over of the evaluation page.
+    void import_certificate_results();
+    // Reads the file and makes it the source; a failure is shown and keeps the old source.
+    void _load_certificate_source(const QString& path);
+    void use_latest_evaluation_for_certificates();
+    // Makes `table` the certificate source; also the hand-over of the evaluation page. Throws
+    // core::DataError for an empty table or one that lacks a required column, and then leaves
+    // the previous source, filters and preview as they were.
     void _set_certificate_source_df(const core::DataTable& table, const QString& label,
                                     const QString& source_path = QString());
+    // The one place that turns the source and the four filters into the filtered table, the
+    // preview and the meta label.
+    void _apply_certificate_filters();
+    void _update_certificate_output_name();
+    QString _certificate_output_slug() const;
+    void pick_certificate_output();
+    void run_certificate_export();
+    void _on_certificate_export_success(const services::CertificateExportResult& result);
 
     // ---- Background task, error dialog, open offer (worker.cpp) ----------------------------
 

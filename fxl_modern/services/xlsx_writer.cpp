@@ -1,6 +1,7 @@
 #include "fxl_modern/services/xlsx_writer.h"
 
 #include "fxl_modern/core/errors.h"
+#include "fxl_modern/core/open_files.h"
 #include "fxl_modern/core/xlsx_text_escapes.h"
 #include "fxl_modern/services/save_file.h"
 
@@ -11,6 +12,11 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <memory>
+#include <mutex>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace fxl::services {
 
@@ -18,9 +24,6 @@ namespace {
 
 // The longest text a cell can hold.
 constexpr qsizetype kMaxCellText = 32767;
-// In constant-memory mode the library keeps one open temporary file per sheet; beyond this
-// many sheets that would run into the limit of open files (512 by default on Windows).
-constexpr size_t kMaxConstantMemorySheets = 200;
 
 [[noreturn]] void fail(const QString& what) {
     throw core::WorkbookError(
@@ -138,6 +141,17 @@ void write_sheet(lxw_worksheet* ws, lxw_format* header, const XlsxSheet& sheet) 
     }
 }
 
+// The row buffer of each sheet is a large, zeroed block of which a row touches a few bytes.
+// The C library normally maps such blocks from the system untouched, but after a large block
+// was freed (the CSV just read) it serves them from its heap and clears them: thousands of
+// sheets then cost hundreds of megabytes. The fixed threshold keeps them mapped.
+void keep_large_blocks_unmapped_until_used() {
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 128 * 1024); });
+#endif
+}
+
 } // namespace
 
 void write_xlsx(const QString& path, const std::vector<XlsxSheet>& sheets) {
@@ -149,8 +163,12 @@ void write_xlsx(const QString& path, const std::vector<XlsxSheet>& sheets) {
     const QByteArray file = work.filePath(QStringLiteral("mappe.xlsx")).toUtf8();
     QByteArray tmpdir = QDir::toNativeSeparators(work.path()).toUtf8();
     lxw_workbook_options options{};
-    // rows go to disk as written, so big workbooks need little memory
-    options.constant_memory = sheets.size() <= kMaxConstantMemorySheets ? LXW_TRUE : LXW_FALSE;
+    // Rows go to disk as written, so big workbooks need little memory; the library then keeps
+    // one temporary file per sheet open until the end, and one row buffer per sheet.
+    core::raise_open_file_limit();
+    options.constant_memory =
+        static_cast<long>(sheets.size()) <= core::open_file_budget() ? LXW_TRUE : LXW_FALSE;
+    keep_large_blocks_unmapped_until_used();
     options.tmpdir = tmpdir.data();
     std::unique_ptr<lxw_workbook, WorkbookCloser> wb(workbook_new_opt(file.constData(), &options));
     if (!wb) {

@@ -2,6 +2,7 @@
 #include "app/recording_window.h"
 
 #include "fxl_modern/app/data_preview_dialog.h"
+#include "fxl_modern/app/discipline_profile_dialog.h"
 #include "fxl_modern/app/group_config_dialog.h"
 #include "fxl_modern/core/default_paths.h"
 #include "fxl_modern/core/xlsx_reader.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -122,6 +125,10 @@ private:
         timer_.stop();
         answered_ = true;
         answer_(dialog);
+        // An answer cut short by a failed check must not leave the dialog waiting forever.
+        if (dialog->isVisible()) {
+            dialog->reject();
+        }
     }
 
     std::function<void(QDialog*)> answer_;
@@ -174,8 +181,9 @@ private slots:
     void stale_marking_data();
     void stale_marking();
     void rejected_dialogs_change_nothing();
+    void profile_dialog_edits_reach_the_runs();
     void profile_summary();
-    void rebuild_discards_edits_and_reports_failures();
+    void rebuild_failures_keep_what_was_read();
     void remove_selected_files();
     void import_through_assistant();
     void group_configuration_per_basis();
@@ -395,19 +403,80 @@ void TestEvaluationPage::stale_marking() {
 void TestEvaluationPage::rejected_dialogs_change_nothing() {
     RecordingWindow window;
     window._add_eval_paths({results(results_lines(kAllFour))});
+    window.group_configs["Klasse"] = {{"5a", "5b"}};
+    window._update_group_preview();
     window._refresh_profile_table();
     const QStringList before = page_texts(window);
     const auto profile_before = window.profile;
 
-    const ModalAnswer answer1([](QDialog* dialog) { dialog->reject(); });
+    // Groups reset in the dialog, then cancelled.
+    const ModalAnswer reset_then_cancel([](QDialog* dialog) {
+        QTest::mouseClick(find_button(dialog, QStringLiteral("Zurücksetzen")), Qt::LeftButton);
+        QTest::mouseClick(find_button(dialog, QStringLiteral("Abbrechen")), Qt::LeftButton);
+    });
     click(window, "Gruppen konfigurieren…");
+    QVERIFY(reset_then_cancel.answered());
     QCOMPARE(page_texts(window), before);
-    QCOMPARE(window.group_configs.value("Klasse"), QList<QStringList>());
+    QCOMPARE(window.group_configs.value("Klasse"), (QList<QStringList>{{"5a", "5b"}}));
 
-    const ModalAnswer answer2([](QDialog* dialog) { dialog->reject(); });
+    // A rule changed in the dialog, then cancelled.
+    const ModalAnswer edit_then_cancel([](QDialog* dialog) {
+        auto* profile_dialog = qobject_cast<fxl::app::DisciplineProfileDialog*>(dialog);
+        QVERIFY(profile_dialog != nullptr);
+        profile_dialog->table->selectRow(0);
+        profile_dialog->cmb_direction->setCurrentIndex(1);
+        QTest::mouseClick(find_button(dialog, QStringLiteral("Abbrechen")), Qt::LeftButton);
+    });
     click(window, "Profil öffnen…");
+    QVERIFY(edit_then_cancel.answered());
     QCOMPARE(page_texts(window), before);
     QCOMPARE(window.profile, profile_before);
+    QVERIFY(window.boxes.isEmpty());
+}
+
+void TestEvaluationPage::profile_dialog_edits_reach_the_runs() {
+    RecordingWindow window;
+    // The file cannot be read when it is added, so no profile is built.
+    const QString path = dir_.filePath(QStringLiteral("spaeter.csv"));
+    window._add_eval_paths({path});
+    QVERIFY(window.profile.isEmpty());
+    QVERIFY(window.boxes.isEmpty());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write((QStringList{kHeader} + results_lines(kAllFour)).join(u'\n').toUtf8());
+    file.close();
+
+    // Opening the dialog builds the missing profile first; the edit is taken over on accept.
+    int rows_offered = 0;
+    const ModalAnswer edit([&rows_offered](QDialog* dialog) {
+        auto* profile_dialog = qobject_cast<fxl::app::DisciplineProfileDialog*>(dialog);
+        QVERIFY(profile_dialog != nullptr);
+        QTableWidget* table = profile_dialog->table;
+        rows_offered = table->rowCount();
+        const QList<QTableWidgetItem*> sprint = table->findItems("Sprint", Qt::MatchExactly);
+        QVERIFY(!sprint.isEmpty());
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          table->visualItemRect(sprint.first()).center());
+        QComboBox* direction = profile_dialog->cmb_direction;
+        direction->setCurrentIndex(direction->findText("Niedrigerer Wert ist besser"));
+        QTest::mouseClick(find_button(dialog, QStringLiteral("Übernehmen")), Qt::LeftButton);
+    });
+    click(window, "Profil öffnen…");
+    QVERIFY(edit.answered());
+    QCOMPARE(rows_offered, 4);
+    QCOMPARE(window.profile.value("Sprint").direction, QStringLiteral("min"));
+    QCOMPARE(window._build_preview_options().profile.value("Sprint").direction,
+             QStringLiteral("min"));
+    QCOMPARE(window.profile_status_label->text(), kStale);
+    QCOMPARE(window.category_status_label->text(),
+             QStringLiteral("Alle Pflichtkategorien sind vorhanden."));
+
+    // "Profil neu aufbauen" throws the edit away.
+    window._set_status(QString());
+    click(window, "Profil neu aufbauen");
+    QCOMPARE(window.profile, fxl::services::build_profile(*window.cached_raw_df));
+    QCOMPARE(window.profile.value("Sprint").direction, QStringLiteral("max"));
+    QCOMPARE(window.status(), QStringLiteral("Disziplin-Profil neu erzeugt."));
     QVERIFY(window.boxes.isEmpty());
 }
 
@@ -435,21 +504,11 @@ void TestEvaluationPage::profile_summary() {
              QStringLiteral("1 Disziplin(en) im Profil\nLauf: Beste 2 von 3 addieren"));
 }
 
-void TestEvaluationPage::rebuild_discards_edits_and_reports_failures() {
+void TestEvaluationPage::rebuild_failures_keep_what_was_read() {
     RecordingWindow window;
     const QString path = results(results_lines(kAllFour));
     window._add_eval_paths({path});
-    const auto built = window.profile;
-    QCOMPARE(built.size(), 4);
-
-    // An edit as the profile dialog would store it is discarded by a rebuild.
-    window.profile[QStringLiteral("Sprint")].direction = QStringLiteral("min");
-    window.profile[QStringLiteral("Sprint")].rule_label = QStringLiteral("geändert");
-    window._set_status(QString());
-    click(window, "Profil neu aufbauen");
-    QCOMPARE(window.profile, built);
-    QCOMPARE(window.status(), QStringLiteral("Disziplin-Profil neu erzeugt."));
-    QCOMPARE(window.profile_status_label->text(), kStale);
+    QCOMPARE(window.profile.size(), 4);
 
     // The file vanishes: a rebuild reports it and keeps the table and profile it had.
     window.profile[QStringLiteral("Sprint")].rule_label = QStringLiteral("geändert");
@@ -572,28 +631,49 @@ void TestEvaluationPage::group_configuration_per_basis() {
     window._add_eval_paths({results(results_lines(kAllFour))});
     window.cached_raw_df.reset();
 
-    // The dialog gets the basis, the classes present and today's reference; its result is
-    // checked once more against the classes present.
-    const ModalAnswer answer5([&](QDialog* dialog) {
+    // The dialog offers the classes present; two of them are combined.
+    QString title;
+    QStringList offered;
+    const ModalAnswer combine([&](QDialog* dialog) {
         auto* groups = qobject_cast<fxl::app::GroupConfigDialog*>(dialog);
         QVERIFY(groups != nullptr);
-        groups->result_groups = QList<QStringList>{{"5b", "5a"}, {"7c", "5a"}};
-        groups->result_age_reference = QDate(2026, 6, 12);
-        groups->accept();
+        title = groups->windowTitle();
+        offered = item_texts(groups->lst_available);
+        click_item(groups->lst_available, "5b");
+        click_item(groups->lst_available, "5a");
+        QTest::mouseClick(find_button(dialog, QStringLiteral("Kombinieren →")), Qt::LeftButton);
+        QTest::mouseClick(find_button(dialog, QStringLiteral("Übernehmen")), Qt::LeftButton);
     });
     click(window, "Gruppen konfigurieren…");
+    QVERIFY(combine.answered());
+    QCOMPARE(title, QStringLiteral("Wertungsgruppen konfigurieren – Klasse"));
+    QCOMPARE(offered, (QStringList{"5a", "5b"}));
     QVERIFY(window.cached_raw_df.has_value()); // read anew
     QCOMPARE(window.group_configs.value("Klasse"), (QList<QStringList>{{"5a", "5b"}}));
-    QCOMPARE(window.age_reference, QDate(2026, 6, 12));
     QCOMPARE(window.group_preview_label->text(),
              QStringLiteral("Zusammengefasste Gruppen für Klasse: 5a+5b Getrennt nach Mädchen und "
                             "Jungen."));
     QCOMPARE(window.profile_status_label->text(), kStale);
     QCOMPARE(window._build_preview_options().custom_grouping, (QList<QStringList>{{"5a", "5b"}}));
 
+    // For "Alter" the dialog sets the reference day; the groups of "Klasse" stay stored.
+    window.cmb_group_basis->setCurrentText(QStringLiteral("Alter"));
+    const ModalAnswer day([](QDialog* dialog) {
+        auto* groups = qobject_cast<fxl::app::GroupConfigDialog*>(dialog);
+        QVERIFY(groups != nullptr && groups->age_edit != nullptr);
+        groups->age_edit->setDate(QDate(2026, 6, 12));
+        QTest::mouseClick(find_button(dialog, QStringLiteral("Übernehmen")), Qt::LeftButton);
+    });
+    click(window, "Gruppen konfigurieren…");
+    QVERIFY(day.answered());
+    QCOMPARE(window.age_reference, QDate(2026, 6, 12));
+    QCOMPARE(window._build_preview_options().age_reference,
+             std::optional<QDate>(QDate(2026, 6, 12)));
+    QCOMPARE(window.group_configs.value("Klasse"), (QList<QStringList>{{"5a", "5b"}}));
+
     // Groups of another basis are used only while that basis is chosen.
     window.group_configs["Alter"] = {{"10", "11"}};
-    window.cmb_group_basis->setCurrentText(QStringLiteral("Alter"));
+    window._update_group_preview();
     QCOMPARE(window.group_preview_label->text(),
              QStringLiteral("Zusammengefasste Gruppen für Alter: 10+11 Getrennt nach Mädchen und "
                             "Jungen."));
@@ -603,7 +683,7 @@ void TestEvaluationPage::group_configuration_per_basis() {
     QCOMPARE(window.group_preview_label->text(),
              QStringLiteral("Wertung je Klasse (einzeln). Getrennt nach Mädchen und Jungen."));
     QCOMPARE(window._build_preview_options().custom_grouping, QList<QStringList>());
-    QMetaObject::invokeMethod(window.chk_separate_gender, "click");
+    QTest::mouseClick(window.chk_separate_gender, Qt::LeftButton);
     window.cmb_group_basis->setCurrentText(QStringLiteral("Jahrgang"));
     QCOMPARE(window.group_preview_label->text(),
              QStringLiteral("Wertung nach Jahrgang; aktuell keine zusammengefassten "
