@@ -263,6 +263,28 @@ void PdfCanvas::image_png(const QByteArray& png, double x, double y, double widt
                                   static_cast<HPDF_REAL>(width), static_cast<HPDF_REAL>(height)));
 }
 
+void PdfCanvas::image_bits(const QByteArray& bits, int pixels, int rows, double x, double y,
+                           double width, double height) {
+    HPDF_Page page = d_->current_page();
+    const int stride = (pixels + 7) / 8;
+    if (pixels <= 0 || rows <= 0 || bits.size() < static_cast<qsizetype>(stride) * rows) {
+        throw core::PdfError(QStringLiteral(
+            "Die PDF-Datei konnte nicht erzeugt werden (ein Bild ließ sich nicht einbetten)."));
+    }
+    // Stored with the fax compression made for black-and-white pictures. Its encoder takes set
+    // bits as black and the decoder is told to give black as 0, which DeviceGray shows black.
+    HPDF_Image image = HPDF_Image_LoadRaw1BitImageFromMem(
+        d_->doc, reinterpret_cast<const HPDF_BYTE*>(bits.constData()),
+        static_cast<HPDF_UINT>(pixels), static_cast<HPDF_UINT>(rows),
+        static_cast<HPDF_UINT>(stride), HPDF_FALSE, HPDF_TRUE);
+    if (image == nullptr) {
+        throw core::PdfError(QStringLiteral(
+            "Die PDF-Datei konnte nicht erzeugt werden (ein Bild ließ sich nicht einbetten)."));
+    }
+    d_->check(HPDF_Page_DrawImage(page, image, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y),
+                                  static_cast<HPDF_REAL>(width), static_cast<HPDF_REAL>(height)));
+}
+
 void PdfCanvas::save_state() {
     d_->check(HPDF_Page_GSave(d_->current_page()));
 }

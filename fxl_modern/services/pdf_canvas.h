@@ -81,6 +81,12 @@ public:
     void fill_rect(double x, double y, double width, double height);
     // A PNG image (as written by Qt) placed with its lower-left corner at (x, y).
     void image_png(const QByteArray& png, double x, double y, double width, double height);
+    // A black-and-white picture of pixels × rows pixels, rows from the top, 8 pixels per byte
+    // from the most significant bit, each row padded to whole bytes, a set bit black, placed
+    // with its lower-left corner at (x, y). Scaled up without smoothing, each pixel prints as a
+    // sharp square; a QR code takes about 200 bytes of the file.
+    void image_bits(const QByteArray& bits, int pixels, int rows, double x, double y, double width,
+                    double height);
 
     void save_state();
     void restore_state();
