@@ -7,8 +7,18 @@ FXL_BUILD_PACKAGES=(
     libqrencode-dev libhpdf-dev libxlsxwriter-dev libzip-dev libfreexl-dev
     fonts-dejavu-core
 )
+# Building and checking the Debian package (scripts/package.sh, and the package test).
+FXL_PACKAGE_PACKAGES=(
+    dpkg-dev file strace desktop-file-utils
+)
+# The cross compiler for scripts/check_windows_code.sh (large, so not part of the tests' list:
+# the check runs with the tests wherever it is installed).
+FXL_WINDOWS_CHECK_PACKAGES=(
+    g++-mingw-w64-x86-64-posix
+)
 FXL_TEST_PACKAGES=(
     libpoppler-qt6-dev libzxing-dev libbenchmark-dev xvfb xauth
+    "${FXL_PACKAGE_PACKAGES[@]}"
 )
 
 fxl_install_missing() {
@@ -31,10 +41,10 @@ fxl_install_missing() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 }
 
-# fxl_configure_and_build <build dir> <cmake options...>
+# fxl_configure_and_build <build dir> <cmake options...> (FXL_JOBS limits the parallel jobs)
 fxl_configure_and_build() {
     local dir=$1
     shift
     cmake -S . -B "$dir" -G Ninja "$@"
-    cmake --build "$dir" --parallel "$(nproc)"
+    cmake --build "$dir" --parallel "${FXL_JOBS:-$(nproc)}"
 }

@@ -267,6 +267,7 @@ void MainWindow::_set_certificate_source_df(const core::DataTable& table, const 
                                             const QString& source_path) {
     // Throws before anything changes, so a refused table leaves the page as it was.
     certificate_source_df = services::prepare_certificate_source(table);
+    certificate_source_file = source_path;
 
     cert_source_path->setText(source_path.isEmpty() ? label : source_path);
     // One pass of arg(): a "%2" inside a file name stays as it is.
@@ -448,6 +449,7 @@ void MainWindow::run_certificate_export() {
     options.offset_y_mm = cert_offset_y->value();
     options.include_test_page = chk_cert_test_page->isChecked();
     options.filtered_only = filtered;
+    options.source_path = certificate_source_file; // no PDF may replace the file read
     options.progress = _progress_callback();
 
     _set_status(QStringLiteral("Erstelle Urkunden-PDF…"));

@@ -12,6 +12,7 @@ QString usage_overview() {
         "  fxl-cli certificates Urkunden-Druck-PDFs aus einer Auswertung erzeugen\n"
         "\n"
         "Hilfe zu einem Befehl: fxl-cli <Befehl> --help\n"
+        "Version: fxl-cli --version\n"
         "Geschriebene Dateien stehen auf der Standardausgabe (eine je Zeile), Fortschritt "
         "und Fehler auf der Standardfehlerausgabe.\n"
         "Rückgabewerte: 0 erfolgreich, 1 Fehler, 2 falscher Aufruf.");

@@ -150,6 +150,7 @@ private slots:
     void print_job();
     void print_passes_organizer_offsets_and_test_page();
     void print_refusals_and_failures();
+    void print_never_replaces_its_source();
     void open_offer();
     void round_trip_from_evaluation();
 };
@@ -702,6 +703,30 @@ void TestCertificatePage::print_refusals_and_failures() {
     QCOMPARE(w.boxes.size(), 1);
     QCOMPARE(w.boxes[0].title, QStringLiteral("Fehler"));
     QVERIFY(!w.boxes[0].text.isEmpty());
+}
+
+void TestCertificatePage::print_never_replaces_its_source() {
+    QTemporaryDir dir;
+    Window w;
+    const QByteArray bytes(
+        "Wertungsgruppe;Klasse;Geschlecht;Nachname;Vorname;Gesamtpunkte;Urkunde\n"
+        "6a;6a;w;Brandt;Ida;4;Ehrenurkunde\n");
+    const QString source = fxl::test::write_file(dir.path(), "ergebnis.csv", bytes);
+    w.open_files_answer = {source};
+    click(&w, QStringLiteral("Auswertung importieren…"));
+    QCOMPARE(w.boxes.size(), 0);
+
+    choose(w.cert_print_kind, QStringLiteral("Ehrenurkunde"));
+    w.cert_output->setText(source);
+    w.print_and_wait();
+    QCOMPARE(w.boxes.size(), 1);
+    QCOMPARE(w.boxes[0].title, QStringLiteral("Fehler"));
+    QCOMPARE(fxl::test::read_file(source), bytes);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"ergebnis.csv"});
+
+    // The latest evaluation lives in memory: its file rule no longer applies.
+    w.take_over(school_summary());
+    QVERIFY(w.certificate_source_file.isEmpty());
 }
 
 void TestCertificatePage::open_offer() {

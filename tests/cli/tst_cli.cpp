@@ -1,4 +1,5 @@
 // Runs the built fxl-cli as a user would and checks exit codes, messages and files.
+#include "fxl_modern/version.h"
 #include "support/pdf_reading.h"
 #include "support/test_files.h"
 
@@ -17,13 +18,18 @@ struct Run {
     QString err;
 };
 
-Run run_cli(const QStringList& args) {
-    QProcess p;
+QString built_program(const QString& name) {
     QString dir = qEnvironmentVariable("FXL_BIN_DIR");
     if (dir.isEmpty()) {
         dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
     }
-    const QString bin = dir + QStringLiteral("/fxl-cli");
+    return dir + u'/' + name;
+}
+
+Run run_program(const QString& bin, const QStringList& args,
+                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    QProcess p;
+    p.setProcessEnvironment(env);
     p.start(bin, args);
     if (!p.waitForFinished(120000)) {
         p.kill();
@@ -32,6 +38,10 @@ Run run_cli(const QStringList& args) {
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
+}
+
+Run run_cli(const QStringList& args) {
+    return run_program(built_program(QStringLiteral("fxl-cli")), args);
 }
 
 QString example(const QString& name) {
@@ -106,6 +116,19 @@ private Q_SLOTS:
         QCOMPARE(r.code, 0);
         QVERIFY(r.out.contains("Wertungsbasis"));
         QCOMPARE(run_cli({"--help"}).code, 0);
+    }
+
+    void both_programs_tell_their_version() {
+        // no display needed: the window program answers before it opens anything
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+            env.remove(QString::fromLatin1(name));
+        }
+        for (const QString name : {"fxl-cli", "fxl-auswertung"}) {
+            const Run r = run_program(built_program(name), {"--version"}, env);
+            QCOMPARE(r.code, 0);
+            QCOMPARE(r.out, QStringLiteral("%1 %2\n").arg(name, QLatin1String(fxl::kVersion)));
+        }
     }
 
     void evaluate_writes_workbook_and_csv() {
