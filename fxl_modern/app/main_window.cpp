@@ -32,6 +32,7 @@
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 
 namespace fxl::app {
@@ -59,6 +60,16 @@ bool has_csv_suffix(const QString& path) {
 // Lexical normalisation: repeated separators, "." and ".." segments go; native separators.
 QString normalize_path(const QString& path) {
     return QDir::toNativeSeparators(QDir::cleanPath(path));
+}
+
+// Whether a drag brings files of this computer (dropped files are the window's business).
+bool carries_local_files(const QMimeData* mime) {
+    if (mime == nullptr) {
+        return false;
+    }
+    const QList<QUrl> urls = mime->urls();
+    return std::any_of(urls.cbegin(), urls.cend(),
+                       [](const QUrl& url) { return url.isLocalFile(); });
 }
 
 // Appends the CSV paths not yet in `files` to it and to the list widget; returns the count.
@@ -100,8 +111,14 @@ MainWindow::MainWindow(QWidget* parent)
     _apply_styles();
     _apply_platform_fixes();
 
-    // 7. Drops anywhere on the window.
+    // 7. Drops anywhere on the window, also over the widgets that take drops of their own
+    // (text fields would otherwise swallow the files as a line of text).
     setAcceptDrops(true);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (child->acceptDrops()) {
+            child->installEventFilter(this);
+        }
+    }
 
     // 8. Page texts in line with the empty state.
     _update_group_preview();
@@ -284,6 +301,31 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     } else {
         event->ignore();
     }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (carries_local_files(drag->mimeData())) {
+            drag->acceptProposedAction();
+            return true;
+        }
+        break;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (carries_local_files(drop->mimeData())) {
+            dropEvent(drop);
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
