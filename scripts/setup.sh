@@ -6,6 +6,7 @@ FXL_BUILD_PACKAGES=(
     qt6-base-dev qt6-svg-dev libqt6svg6
     libqrencode-dev libhpdf-dev libxlsxwriter-dev libzip-dev libfreexl-dev
     fonts-dejavu-core
+    qt6-translations-l10n
 )
 # Building and checking the Debian package (scripts/package.sh, and the package test).
 FXL_PACKAGE_PACKAGES=(

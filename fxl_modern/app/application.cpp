@@ -2,6 +2,7 @@
 
 #include "fxl_modern/app/app_constants.h"
 #include "fxl_modern/app/main_window.h"
+#include "fxl_modern/app/qt_translation.h"
 #include "fxl_modern/app/resources.h"
 #include "fxl_modern/app/version_option.h"
 #include "fxl_modern/app/windows_app_id.h"
@@ -21,6 +22,7 @@ int run(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(APP_TITLE));
     QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
+    install_german_qt_texts(app, qt_translation_folders());
     // the desktop entry of the installed program, so the desktop shows its icon for the window
     QGuiApplication::setDesktopFileName(QStringLiteral("fxl-auswertung"));
     if (const auto icon = app_icon_path()) {
