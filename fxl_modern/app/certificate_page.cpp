@@ -51,15 +51,6 @@ QComboBox* combo_with(const QStringList& items, QWidget* parent) {
     return combo;
 }
 
-// The label of a form row whose field is one line high. The form makes a label only a little
-// taller than its text and places it at the row's top, so that beside a taller field it would
-// sit above the field's text; filling the row's height centres it on the field.
-QLabel* row_label(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    return label;
-}
-
 // The text an Urkunde must contain to pass the type filter, or empty for no restriction.
 QString kind_needle(const QString& lowered) {
     if (lowered.contains(QLatin1String("ehren"))) {
@@ -155,12 +146,12 @@ QWidget* MainWindow::_build_certificate_page() {
     auto* btn_pick_output = new QPushButton(QStringLiteral("Speichern unter…"), page);
     output_row->addWidget(cert_output, 1);
     output_row->addWidget(btn_pick_output);
-    form->addRow(row_label(QStringLiteral("PDF-Ausgabe"), page), output_row);
+    form->addRow(form_label(QStringLiteral("PDF-Ausgabe"), page), output_row);
     cert_print_kind =
         combo_with({kCurrentFilter, kAllKinds, QStringLiteral("Ehrenurkunde"),
                     QStringLiteral("Siegerurkunde"), QStringLiteral("Teilnahmeurkunde")},
                    page);
-    form->addRow(row_label(QStringLiteral("Druckjob"), page), cert_print_kind);
+    form->addRow(form_label(QStringLiteral("Druckjob"), page), cert_print_kind);
     cert_sport_hint = muted_label(
         QStringLiteral("Leichtathletik wird auf dem Vordruck nur mit X markiert."), page);
     // The page's labels keep to one line: a wrapping label would make the scroll area size the
@@ -168,10 +159,10 @@ QWidget* MainWindow::_build_certificate_page() {
     for (QLabel* label : {cert_source_info, cert_meta_label, cert_sport_hint}) {
         label->setWordWrap(false);
     }
-    form->addRow(row_label(QStringLiteral("Sportart"), page), cert_sport_hint);
+    form->addRow(form_label(QStringLiteral("Sportart"), page), cert_sport_hint);
     cert_organizer = new QLineEdit(page);
     cert_organizer->setPlaceholderText(QStringLiteral("z. B. Schule / Veranstalter"));
-    form->addRow(row_label(QStringLiteral("Veranstalter"), page), cert_organizer);
+    form->addRow(form_label(QStringLiteral("Veranstalter"), page), cert_organizer);
 
     auto* offsets = new QWidget(page);
     auto* offsets_row = new QHBoxLayout(offsets);
@@ -193,7 +184,7 @@ QWidget* MainWindow::_build_certificate_page() {
     offsets_row->addWidget(new QLabel(QStringLiteral("Y"), offsets), 0, Qt::AlignVCenter);
     offsets_row->addWidget(cert_offset_y, 0, Qt::AlignVCenter);
     offsets_row->addStretch(1);
-    form->addRow(row_label(QStringLiteral("Korrektur"), page), offsets);
+    form->addRow(form_label(QStringLiteral("Korrektur"), page), offsets);
 
     chk_cert_filtered =
         new QCheckBox(QStringLiteral("Nur aktuell gefilterte Vorschau exportieren"), page);
