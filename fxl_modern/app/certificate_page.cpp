@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -227,6 +228,10 @@ QWidget* MainWindow::_build_certificate_page() {
     // The shell's background shows through, as on the other pages.
     scroll->viewport()->setAutoFillBackground(false);
     page->setAutoFillBackground(false);
+    // While the page scrolls, a gap keeps the boxes' corners clear of the scroll bar.
+    connect(
+        scroll->verticalScrollBar(), &QScrollBar::rangeChanged, page,
+        [layout](int, int maximum) { layout->setContentsMargins(0, 0, maximum > 0 ? 8 : 0, 0); });
     return scroll;
 }
 

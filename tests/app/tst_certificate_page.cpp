@@ -12,10 +12,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QStackedWidget>
@@ -214,6 +216,16 @@ void TestCertificatePage::smallest_window_layout() {
 
     // The print hint is never squeezed: all its lines show without a scroll bar of its own.
     QCOMPARE(w.cert_print_hint->verticalScrollBar()->maximum(), 0);
+    // The page scrolls instead, and its boxes keep clear of the scroll bar.
+    auto* scroll = qobject_cast<QScrollArea*>(page);
+    QVERIFY(scroll != nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    QTRY_VERIFY(bar->isVisible());
+    const int bar_left = bar->mapTo(page, QPoint(0, 0)).x();
+    for (const QGroupBox* box : page->findChildren<QGroupBox*>()) {
+        QTRY_VERIFY2(bar_left - box->mapTo(page, box->rect().topRight()).x() >= 6,
+                     qPrintable(box->title()));
+    }
 
     // Each label of a one-line form row sits level with its field's text.
     const auto label = [page](const QString& text) -> QWidget* {
