@@ -160,6 +160,10 @@ QWidget* MainWindow::_build_certificate_page() {
     for (QLabel* label : {cert_source_info, cert_meta_label, cert_sport_hint}) {
         label->setWordWrap(false);
     }
+    // The source's file name may be longer than the row: the label then gives way (its end is
+    // cut; the whole path stands in the field below), since the page does not scroll sideways
+    // and would push the buttons out of the window.
+    cert_source_info->setMinimumWidth(1);
     form->addRow(form_label(QStringLiteral("Sportart"), page), cert_sport_hint);
     cert_organizer = new QLineEdit(page);
     cert_organizer->setPlaceholderText(QStringLiteral("z. B. Schule / Veranstalter"));

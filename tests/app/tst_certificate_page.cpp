@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -225,6 +226,21 @@ void TestCertificatePage::smallest_window_layout() {
     for (const QGroupBox* box : page->findChildren<QGroupBox*>()) {
         QTRY_VERIFY2(bar_left - box->mapTo(page, box->rect().topRight()).x() >= 6,
                      qPrintable(box->title()));
+    }
+
+    // A source file of a very long name leaves every button within the page's width (which
+    // does not scroll sideways).
+    const QString long_name =
+        QStringLiteral("Auswertung_Sportfest_Klassenstufen_5_bis_10_Grundschule_am_Stadtpark_"
+                       "Sommer_2026_endgueltige_Fassung_nach_Korrektur.xlsx");
+    w._set_certificate_source_df(school_summary(), long_name, QStringLiteral("/tmp/") + long_name);
+    QCOMPARE(w.cert_source_info->text(), long_name + QStringLiteral(" • 8 Zeilen"));
+    scroll->widget()->layout()->activate();
+    QCoreApplication::sendPostedEvents();
+    for (const QPushButton* b : page->findChildren<QPushButton*>()) {
+        QVERIFY2(b->mapTo(scroll->viewport(), b->rect().topRight()).x() <
+                     scroll->viewport()->width(),
+                 qPrintable(b->text()));
     }
 
     // Each label of a one-line form row sits level with its field's text.
