@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <optional>
 #include <string>
@@ -123,6 +124,11 @@ Reading parse_csv(std::string_view text, Encoding encoding, char sep) {
     std::vector<std::vector<Cell>> columns;
     std::vector<FieldCells> cells_of;
     std::vector<const Cell*> row;
+    // The bytes that end an unquoted field, looked up once per byte.
+    std::array<bool, 256> ends_field{};
+    ends_field[static_cast<unsigned char>(sep)] = true;
+    ends_field['\n'] = true;
+    ends_field['\r'] = true;
 
     while (i < n) {
         const int record_line = line;
@@ -170,7 +176,7 @@ Reading parse_csv(std::string_view text, Encoding encoding, char sep) {
                 fields.push_back(Field{field, false});
             } else {
                 const size_t start = i;
-                while (i < n && p[i] != sep && p[i] != '\n' && p[i] != '\r') {
+                while (i < n && !ends_field[static_cast<unsigned char>(p[i])]) {
                     ++i;
                 }
                 fields.push_back(Field{std::string_view(p + start, i - start), true});
