@@ -3,6 +3,7 @@
 # every test. Exits non-zero when a test fails.
 #   FXL_SANITIZE=1   build with AddressSanitizer and UndefinedBehaviorSanitizer
 #   FXL_BUILD_DIR=…  build folder (default: build), so that a sanitizer build keeps its own
+#   FXL_JOBS=N       build jobs (default: one per processor)
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh

@@ -46,5 +46,5 @@ fxl_configure_and_build() {
     local dir=$1
     shift
     cmake -S . -B "$dir" -G Ninja "$@"
-    cmake --build "$dir" --parallel "$(nproc)"
+    cmake --build "$dir" --parallel "${FXL_JOBS:-$(nproc)}"
 }
