@@ -7,8 +7,13 @@ FXL_BUILD_PACKAGES=(
     libqrencode-dev libhpdf-dev libxlsxwriter-dev libzip-dev libfreexl-dev
     fonts-dejavu-core
 )
+# Building and checking the Debian package (scripts/package.sh, and the package test).
+FXL_PACKAGE_PACKAGES=(
+    dpkg-dev file strace desktop-file-utils
+)
 FXL_TEST_PACKAGES=(
     libpoppler-qt6-dev libzxing-dev libbenchmark-dev xvfb xauth
+    "${FXL_PACKAGE_PACKAGES[@]}"
 )
 
 fxl_install_missing() {
@@ -41,7 +46,7 @@ fxl_sanitizer_environment() {
     export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/lsan.supp:print_suppressions=0}
 }
 
-# fxl_configure_and_build <build dir> <cmake options...>
+# fxl_configure_and_build <build dir> <cmake options...> (FXL_JOBS limits the parallel jobs)
 fxl_configure_and_build() {
     local dir=$1
     shift

@@ -3,7 +3,9 @@
 #include "fxl_modern/app/app_constants.h"
 #include "fxl_modern/app/main_window.h"
 #include "fxl_modern/app/resources.h"
+#include "fxl_modern/app/version_option.h"
 #include "fxl_modern/app/windows_app_id.h"
+#include "fxl_modern/version.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -11,10 +13,16 @@
 namespace fxl::app {
 
 int run(int argc, char** argv) {
+    if (print_version_if_asked(argc, argv)) {
+        return 0;
+    }
     // Before the application exists, so the taskbar groups the window under our identity.
     apply_windows_app_id();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(APP_TITLE));
+    QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
+    // the desktop entry of the installed program, so the desktop shows its icon for the window
+    QGuiApplication::setDesktopFileName(QStringLiteral("fxl-auswertung"));
     if (const auto icon = app_icon_path()) {
         QApplication::setWindowIcon(QIcon(*icon));
     }

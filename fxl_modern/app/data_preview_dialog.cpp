@@ -1,5 +1,7 @@
 #include "fxl_modern/app/data_preview_dialog.h"
 
+#include "fxl_modern/app/minimum_heights.h"
+
 #include "fxl_modern/app/data_table_model.h"
 #include "fxl_modern/app/table_view_setup.h"
 
@@ -18,6 +20,12 @@ namespace {
 
 constexpr int kMaxTabs = 8;
 const QString kAll = QStringLiteral("Alle");
+
+// A tab title shows the label as it is: "&" would otherwise mark a shortcut and vanish.
+QString tab_title(const QString& label) {
+    QString title = label;
+    return title.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
 
 } // namespace
 
@@ -69,7 +77,8 @@ DataPreviewDialog::DataPreviewDialog(const QString& title, const core::DataTable
             tabs->setDocumentMode(true);
             tabs->addTab(make_view(new DataTableModel(table_, tabs)), kAll);
             for (const QString& label : labels_) {
-                tabs->addTab(make_view(new DataTableModel(rows_of_group(label), tabs)), label);
+                tabs->addTab(make_view(new DataTableModel(rows_of_group(label), tabs)),
+                             tab_title(label));
             }
             layout->addWidget(tabs, 1);
         } else {
@@ -97,6 +106,7 @@ DataPreviewDialog::DataPreviewDialog(const QString& title, const core::DataTable
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     button_row->addWidget(close);
     layout->addLayout(button_row);
+    keep_minimum_heights(this);
 }
 
 QTableView* DataPreviewDialog::make_view(DataTableModel* view_model) {

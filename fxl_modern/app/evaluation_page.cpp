@@ -1,19 +1,33 @@
 #include "fxl_modern/app/main_window.h"
 
+#include "fxl_modern/app/data_preview_dialog.h"
+#include "fxl_modern/app/dialog_widgets.h"
+#include "fxl_modern/app/discipline_profile_dialog.h"
+#include "fxl_modern/app/group_config_dialog.h"
+#include "fxl_modern/app/import_assistant_dialog.h"
+#include "fxl_modern/app/minimum_heights.h"
+#include "fxl_modern/core/default_paths.h"
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/core/group_functions.h"
+#include "fxl_modern/core/student_master.h"
 #include "fxl_modern/services/discipline_profile.h"
+#include "fxl_modern/services/evaluation_export.h"
 #include "fxl_modern/services/loaders.h"
+#include "fxl_modern/services/ranking_engine.h"
 #include "fxl_modern/services/required_categories.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
-#include <QStyle>
+#include <QPushButton>
+#include <QSplitter>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -25,11 +39,35 @@ namespace {
 const QString kAllCategoriesNeeded =
     QStringLiteral("Es werden Sprint, Sprung, Wurf und Ausdauer benötigt.");
 const QString kNoProfile = QStringLiteral("Noch kein Profil aufgebaut.");
+const QString kNoFilesForRun = QStringLiteral("Bitte mindestens eine CSV-Datei auswählen.");
+const QString kCertificateSourceLabel = QStringLiteral("Letzte Auswertung aus diesem Projekt");
+constexpr int kCompactExtraColumns = 6;
 
-// Re-applies the style after a change of object name, so the rule of the new name applies.
-void repolish(QWidget* widget) {
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
+QVBoxLayout* pane_layout(QWidget* pane) {
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    return layout;
+}
+
+// A row of the given widgets; a null entry stands for a stretch at that place.
+QHBoxLayout* widget_row(std::initializer_list<QWidget*> widgets, int spacing = -1) {
+    auto* row = new QHBoxLayout();
+    if (spacing >= 0) {
+        row->setSpacing(spacing);
+    }
+    for (QWidget* widget : widgets) {
+        if (widget == nullptr) {
+            row->addStretch(1);
+        } else {
+            row->addWidget(widget);
+        }
+    }
+    return row;
+}
+
+QVariant wrap(services::EvaluationResult result) {
+    return QVariant::fromValue(std::move(result));
 }
 
 } // namespace
@@ -40,92 +78,187 @@ QWidget* MainWindow::_build_eval_page() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
 
-    auto* files_row = new QHBoxLayout();
-    eval_files_hint = new QLabel(QStringLiteral("Keine CSV-Dateien geladen"), page);
-    eval_files_hint->setObjectName(QStringLiteral("MutedLabel"));
-    files_row->addWidget(eval_files_hint);
-    files_row->addStretch(1);
-    layout->addLayout(files_row);
+    auto* splitter = new QSplitter(Qt::Horizontal, page);
+    splitter->setChildrenCollapsible(false);
+    layout->addWidget(splitter);
 
-    eval_file_list = new QListWidget(page);
+    // ---- Left pane: files, required categories, grouping.
+    auto* left = new QWidget(splitter);
+    auto* left_layout = pane_layout(left);
+
+    auto* files_layout = new QVBoxLayout();
+    eval_files_hint = muted_label(QStringLiteral("Keine CSV-Dateien geladen"), left);
+    eval_files_hint->setWordWrap(false);
+    auto* btn_import = primary_button(QStringLiteral("CSV-Dateien importieren…"), left);
+    files_layout->addLayout(widget_row({eval_files_hint, nullptr, btn_import}));
+    eval_file_list = new QListWidget(left);
     eval_file_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     eval_file_list->setMinimumHeight(110);
     eval_file_list->setMaximumHeight(160);
-    layout->addWidget(eval_file_list);
+    files_layout->addWidget(eval_file_list);
+    auto* btn_remove = new QPushButton(QStringLiteral("Auswahl entfernen"), left);
+    auto* btn_raw = new QPushButton(QStringLiteral("Rohdaten"), left);
+    files_layout->addLayout(widget_row({btn_remove, nullptr, btn_raw}));
+    left_layout->addWidget(
+        titled_group_box(QStringLiteral("Auswertungsdateien (CSV)"), files_layout, left));
 
+    auto* status_layout = new QVBoxLayout();
     auto* chips_row = new QHBoxLayout();
     chips_row->setSpacing(10);
     for (const auto& [key, label] : services::REQUIRED_CATEGORIES()) {
-        auto* chip = new QLabel(label, page);
+        auto* chip = new QLabel(label, left);
         chip->setAlignment(Qt::AlignCenter);
         chip->setMinimumHeight(36);
         chip->setObjectName(QStringLiteral("CategoryChipMissing"));
         category_chips.insert(key, chip);
         chips_row->addWidget(chip);
     }
-    layout->addLayout(chips_row);
-    category_status_label = new QLabel(kAllCategoriesNeeded, page);
-    category_status_label->setObjectName(QStringLiteral("MutedLabel"));
-    category_status_label->setWordWrap(true);
-    layout->addWidget(category_status_label);
+    status_layout->addLayout(chips_row);
+    category_status_label = muted_label(kAllCategoriesNeeded, left);
+    status_layout->addWidget(category_status_label);
+    left_layout->addWidget(
+        titled_group_box(QStringLiteral("Import-Status (Pflichtkategorien)"), status_layout, left));
 
     auto* grid = new QGridLayout();
-    grid->addWidget(new QLabel(QStringLiteral("Wertungsbasis"), page), 0, 0);
-    cmb_group_basis = new QComboBox(page);
+    grid->addWidget(new QLabel(QStringLiteral("Wertungsbasis"), left), 0, 0);
+    cmb_group_basis = new QComboBox(left);
     cmb_group_basis->addItems(core::group_bases());
     grid->addWidget(cmb_group_basis, 0, 1);
-    group_preview_label = new QLabel(
+    auto* btn_groups = new QPushButton(QStringLiteral("Gruppen konfigurieren…"), left);
+    grid->addWidget(btn_groups, 0, 2);
+    // The construction step right after the pages replaces this text by the current one.
+    group_preview_label = muted_label(
         QStringLiteral(
             "Wertung je Klasse (einzeln), standardmäßig getrennt nach Mädchen und Jungen."),
-        page);
-    group_preview_label->setObjectName(QStringLiteral("MutedLabel"));
-    group_preview_label->setWordWrap(true);
+        left);
     grid->addWidget(group_preview_label, 1, 0, 1, 3);
-    chk_separate_gender = new QCheckBox(QStringLiteral("Mädchen und Jungen getrennt werten"), page);
+    chk_separate_gender = new QCheckBox(QStringLiteral("Mädchen und Jungen getrennt werten"), left);
     chk_separate_gender->setChecked(true);
     grid->addWidget(chk_separate_gender, 2, 0, 1, 3);
+    chk_class_sheets = new QCheckBox(
+        QStringLiteral("Bei Klassenstufe zusätzliche Klassenblätter exportieren"), left);
+    grid->addWidget(chk_class_sheets, 3, 0, 1, 3);
     grid->setColumnStretch(1, 1);
-    layout->addLayout(grid);
+    left_layout->addWidget(titled_group_box(QStringLiteral("Gruppierung"), grid, left));
+    left_layout->addStretch(1);
 
-    profile_status_label = new QLabel(kNoProfile, page);
-    profile_status_label->setObjectName(QStringLiteral("MutedLabel"));
-    profile_status_label->setWordWrap(true);
-    layout->addWidget(profile_status_label);
-    layout->addStretch(1);
+    // ---- Right pane: profile, export settings, the two runs.
+    auto* right = new QWidget(splitter);
+    auto* right_layout = pane_layout(right);
 
-    const auto settings_changed = [this] {
-        _update_group_preview();
-        _mark_preview_stale();
-    };
-    connect(cmb_group_basis, &QComboBox::currentTextChanged, this, settings_changed);
-    connect(chk_separate_gender, &QCheckBox::toggled, this, settings_changed);
+    auto* profile_layout = new QVBoxLayout();
+    profile_status_label = muted_label(kNoProfile, right);
+    profile_layout->addWidget(profile_status_label);
+    auto* btn_profile = new QPushButton(QStringLiteral("Profil öffnen…"), right);
+    auto* btn_rebuild = new QPushButton(QStringLiteral("Profil neu aufbauen"), right);
+    profile_layout->addLayout(widget_row({btn_profile, btn_rebuild, nullptr}));
+    right_layout->addWidget(
+        titled_group_box(QStringLiteral("Disziplin-Profil"), profile_layout, right));
+
+    auto* form = new QFormLayout();
+    eval_output = new QLineEdit(core::default_evaluation_output_path(), right);
+    auto* btn_save_as = new QPushButton(QStringLiteral("Speichern unter…"), right);
+    form->addRow(QStringLiteral("Excel-Datei"), widget_row({eval_output, btn_save_as}));
+    chk_export_csv = new QCheckBox(QStringLiteral("Zusätzlich Gesamt-CSV exportieren"), right);
+    form->addRow(chk_export_csv);
+    chk_export_compact_pdf =
+        new QCheckBox(QStringLiteral("Zusätzlich kompakte Ergebnis-PDF exportieren"), right);
+    form->addRow(chk_export_compact_pdf);
+    right_layout->addWidget(titled_group_box(QStringLiteral("Export"), form, right));
+
+    auto* btn_preview = new QPushButton(QStringLiteral("Vorschau"), right);
+    auto* btn_export = primary_button(QStringLiteral("Auswertung erstellen"), right);
+    right_layout->addLayout(widget_row({btn_preview, btn_export, nullptr}, 12));
+    right_layout->addStretch(1);
+
+    splitter->addWidget(left);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(0, 4);
+    splitter->setStretchFactor(1, 3);
+    // Start in the same proportion; the size hints alone would squeeze the right pane.
+    splitter->setSizes({4000, 3000});
+
+    // Nothing offers another method; the combo only holds the one every run uses.
+    cmb_rank_method = new QComboBox(page);
+    cmb_rank_method->addItems({QStringLiteral("min"), QStringLiteral("dense")});
+    cmb_rank_method->setCurrentIndex(0);
+    cmb_rank_method->hide();
+
+    connect(btn_import, &QPushButton::clicked, this, &MainWindow::import_eval_files_via_assistant);
+    connect(btn_remove, &QPushButton::clicked, this, &MainWindow::remove_selected_eval_files);
+    connect(btn_raw, &QPushButton::clicked, this, &MainWindow::preview_eval_raw_data);
+    connect(btn_groups, &QPushButton::clicked, this, &MainWindow::open_group_config);
+    connect(btn_profile, &QPushButton::clicked, this, &MainWindow::open_profile_dialog);
+    connect(btn_rebuild, &QPushButton::clicked, this,
+            [this] { rebuild_profile_from_files(false); });
+    connect(btn_save_as, &QPushButton::clicked, this, &MainWindow::pick_eval_output);
+    connect(btn_preview, &QPushButton::clicked, this, &MainWindow::open_full_ranking_preview);
+    connect(btn_export, &QPushButton::clicked, this, &MainWindow::run_eval_export);
+    connect(cmb_group_basis, &QComboBox::currentTextChanged, this,
+            &MainWindow::_on_group_settings_changed);
+    connect(chk_separate_gender, &QCheckBox::toggled, this,
+            &MainWindow::_on_group_settings_changed);
+    connect(chk_class_sheets, &QCheckBox::toggled, this, &MainWindow::_mark_preview_stale);
     return page;
 }
 
-void MainWindow::rebuild_profile_from_files(bool silent) {
+void MainWindow::_on_group_settings_changed() {
+    _update_group_preview();
+    _mark_preview_stale();
+}
+
+// ---- Results files -----------------------------------------------------------------------
+
+void MainWindow::import_eval_files_via_assistant() {
+    const QStringList paths = _pick_open_files(
+        QStringLiteral("Auswertungs-CSV auswählen"), core::get_default_import_dir(),
+        QStringLiteral("CSV Dateien (*.csv);;Alle Dateien (*)"));
+    if (paths.isEmpty()) {
+        return;
+    }
+    ImportAssistantDialog assistant(ImportMode::evaluation, paths, {}, this);
+    if (assistant.exec() != QDialog::Accepted) {
+        return;
+    }
+    const int added = _add_eval_paths(paths);
+    _set_status(QStringLiteral("%1 Auswertungsdatei(en) per Assistent übernommen.").arg(added));
+}
+
+void MainWindow::remove_selected_eval_files() {
+    std::vector<int> rows;
+    for (const QListWidgetItem* item : eval_file_list->selectedItems()) {
+        rows.push_back(eval_file_list->row(item));
+    }
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    for (const int row : rows) {
+        delete eval_file_list->takeItem(row);
+        if (row < eval_files.size()) {
+            eval_files.removeAt(row);
+        }
+    }
+    cached_raw_df.reset();
+    rebuild_profile_from_files(true);
+    _update_category_status();
+    _set_status(QStringLiteral("%1 Datei(en) entfernt.").arg(rows.size()));
+    _mark_preview_stale();
+}
+
+void MainWindow::preview_eval_raw_data() {
     if (eval_files.isEmpty()) {
-        profile.clear();
-        cached_raw_df.reset();
-        _refresh_profile_table();
-        _update_category_status();
+        _show_message(QMessageBox::Warning, QStringLiteral("Fehler"),
+                      QStringLiteral("Bitte zuerst Disziplin-CSV-Dateien auswählen."));
         return;
     }
     try {
         cached_raw_df = services::load_eval_raw_df(eval_files);
-        // Every earlier entry goes, edits from the profile dialog included.
-        profile = services::build_profile(*cached_raw_df);
-        _refresh_profile_table();
-        _update_category_status();
-        _mark_preview_stale();
-        if (!silent) {
-            _set_status(QStringLiteral("Disziplin-Profil neu erzeugt."));
-        }
+        DataPreviewDialog dialog(QStringLiteral("Vorschau – Rohdaten"), *cached_raw_df, this);
+        dialog.exec();
     } catch (const std::exception& e) {
-        if (!silent) {
-            _show_message(QMessageBox::Critical, QStringLiteral("Fehler"), core::error_message(e));
-        }
+        _show_message(QMessageBox::Critical, QStringLiteral("Fehler"), core::error_message(e));
     }
 }
+
+// ---- Required categories -----------------------------------------------------------------
 
 QString MainWindow::_normalize_required_category(const QString& value) {
     return services::_normalize_required_category(core::Cell(value));
@@ -168,6 +301,22 @@ void MainWindow::_update_category_status() {
                              : QStringLiteral("%1 CSV-Datei(en) geladen").arg(eval_files.size()));
 }
 
+bool MainWindow::_validate_required_categories(bool show_dialog) {
+    // Only the results already read count; the check never reads a file itself.
+    const QStringList missing =
+        services::missing_required_category_labels(cached_raw_df.value_or(core::DataTable()));
+    if (missing.isEmpty()) {
+        return true;
+    }
+    if (show_dialog) {
+        _show_message(QMessageBox::Warning, QStringLiteral("Pflichtkategorien fehlen"),
+                      services::missing_categories_message(missing));
+    }
+    return false;
+}
+
+// ---- Grouping ----------------------------------------------------------------------------
+
 QString MainWindow::_current_group_basis() const {
     const QString basis = cmb_group_basis->currentText().trimmed();
     return basis.isEmpty() ? QStringLiteral("Klasse") : basis;
@@ -184,10 +333,9 @@ void MainWindow::_update_group_preview() {
                 : QStringLiteral("Wertung nach %1; aktuell keine zusammengefassten Untergruppen.")
                       .arg(basis);
     } else {
-        // Stored groups are validated and sorted already, so their label is the values joined.
         QStringList labels;
         for (const services::ExplicitGroup& group : groups) {
-            labels.push_back(group.join(QLatin1Char('+')));
+            labels.push_back(core::group_values_to_label(group));
         }
         text = QStringLiteral("Zusammengefasste Gruppen für %1: ").arg(basis) +
                labels.join(QStringLiteral(" | "));
@@ -196,6 +344,75 @@ void MainWindow::_update_group_preview() {
                 ? QStringLiteral(" Getrennt nach Mädchen und Jungen.")
                 : QStringLiteral(" Gemeinsam über beide Geschlechter.");
     group_preview_label->setText(text);
+}
+
+void MainWindow::open_group_config() {
+    if (eval_files.isEmpty()) {
+        _show_message(
+            QMessageBox::Warning, QStringLiteral("Hinweis"),
+            QStringLiteral(
+                "Die Gruppierung kann erst konfiguriert werden, wenn CSV-Dateien geladen sind."));
+        return;
+    }
+    try {
+        cached_raw_df = services::load_eval_raw_df(eval_files);
+        const core::DataTable students = core::build_student_master_from_long_df(*cached_raw_df);
+        const QString basis = _current_group_basis();
+        const QStringList available =
+            core::get_available_group_values(students, basis, age_reference);
+        GroupConfigDialog dialog(basis, available, group_configs.value(basis), age_reference, this);
+        if (dialog.exec() != QDialog::Accepted) {
+            return;
+        }
+        group_configs[basis] = core::normalize_explicit_group_config(
+            dialog.result_groups.value_or(QList<services::ExplicitGroup>()), available);
+        age_reference = dialog.result_age_reference;
+        _update_group_preview();
+        _mark_preview_stale();
+    } catch (const std::exception& e) {
+        _show_message(QMessageBox::Critical, QStringLiteral("Fehler"), core::error_message(e));
+    }
+}
+
+// ---- Discipline profile ------------------------------------------------------------------
+
+void MainWindow::rebuild_profile_from_files(bool silent) {
+    if (eval_files.isEmpty()) {
+        profile.clear();
+        cached_raw_df.reset();
+        _refresh_profile_table();
+        _update_category_status();
+        return;
+    }
+    try {
+        cached_raw_df = services::load_eval_raw_df(eval_files);
+        // Every earlier entry goes, edits from the profile dialog included.
+        profile = services::build_profile(*cached_raw_df);
+        _refresh_profile_table();
+        _update_category_status();
+        _mark_preview_stale();
+        if (!silent) {
+            _set_status(QStringLiteral("Disziplin-Profil neu erzeugt."));
+        }
+    } catch (const std::exception& e) {
+        if (!silent) {
+            _show_message(QMessageBox::Critical, QStringLiteral("Fehler"), core::error_message(e));
+        }
+    }
+}
+
+void MainWindow::open_profile_dialog() {
+    if (profile.isEmpty()) {
+        rebuild_profile_from_files(true);
+    }
+    const core::DataTable raw = cached_raw_df.value_or(core::DataTable());
+    DisciplineProfileDialog dialog(this, profile, raw);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    _refresh_profile_table();
+    _update_category_status();
+    _mark_preview_stale();
 }
 
 void MainWindow::_refresh_profile_table() {
@@ -229,8 +446,184 @@ void MainWindow::_mark_preview_stale() {
     }
 }
 
+services::ProfileMap MainWindow::_profile_from_table() const {
+    services::ProfileMap normalized;
+    for (auto it = profile.cbegin(); it != profile.cend(); ++it) {
+        services::DisciplineProfile entry = it.value();
+        if (entry.direction.isEmpty()) {
+            entry.direction = QStringLiteral("max");
+        }
+        if (entry.scoring_mode.isEmpty()) {
+            entry.scoring_mode = QStringLiteral("best");
+        }
+        normalized.insert(it.key(), entry);
+    }
+    return normalized;
+}
+
+// ---- Runs --------------------------------------------------------------------------------
+
+void MainWindow::pick_eval_output() {
+    const QString path =
+        _pick_save_file(QStringLiteral("Excel-Ausgabe speichern"), eval_output->text(),
+                        QStringLiteral("Excel Datei (*.xlsx)"));
+    if (!path.isEmpty()) {
+        eval_output->setText(path);
+    }
+}
+
+services::EvaluationOptions MainWindow::_build_preview_options() const {
+    const QString basis = _current_group_basis();
+    services::EvaluationOptions options;
+    options.files = eval_files;
+    options.out_xlsx = eval_output->text().trimmed();
+    options.profile = _profile_from_table();
+    options.group_basis = basis;
+    options.rank_method = cmb_rank_method->currentText();
+    options.best_n = std::nullopt;
+    options.also_class_sheets = chk_class_sheets->isChecked();
+    options.export_wide_csv = chk_export_csv->isChecked();
+    options.export_compact_pdf = chk_export_compact_pdf->isChecked();
+    options.custom_grouping = group_configs.value(basis);
+    options.age_reference = age_reference;
+    options.separate_by_gender = chk_separate_gender->isChecked();
+    options.progress = _progress_callback();
+    return options;
+}
+
+void MainWindow::open_full_ranking_preview() {
+    if (eval_files.isEmpty()) {
+        _show_message(QMessageBox::Warning, QStringLiteral("Fehler"), kNoFilesForRun);
+        return;
+    }
+    if (!_validate_required_categories(true)) {
+        return;
+    }
+    services::EvaluationOptions options = _build_preview_options();
+    // The preview reports no progress: the start text stays until its end text.
+    options.progress = nullptr;
+    _set_status(QStringLiteral("Berechne Vorschau…"));
+    _start_worker([options] { return wrap(services::build_evaluation_preview(options)); },
+                  [this](const QVariant& result) {
+                      _on_full_preview_success(result.value<services::EvaluationResult>());
+                  });
+}
+
+void MainWindow::run_eval_export() {
+    if (eval_files.isEmpty()) {
+        _show_message(QMessageBox::Warning, QStringLiteral("Fehler"), kNoFilesForRun);
+        return;
+    }
+    if (!_validate_required_categories(true)) {
+        return;
+    }
+    const services::EvaluationOptions options = _build_preview_options();
+    _set_status(QStringLiteral("Starte Auswertung…"));
+    _start_worker([options] { return wrap(services::run_evaluation_export(options)); },
+                  [this](const QVariant& result) {
+                      _on_eval_export_success(result.value<services::EvaluationResult>());
+                  });
+}
+
+void MainWindow::_store_latest_results(const services::EvaluationResult& result) {
+    cached_raw_df = result.raw_df;
+    profile = result.profile;
+    preview_summary_df = result.summary_df;
+    preview_discipline_info_df = result.discipline_info_df;
+    preview_clean_long_df = result.clean_long;
+    // The page has no filters: the filtered view is the whole summary.
+    preview_filtered_df = preview_summary_df;
+}
+
+void MainWindow::_on_full_preview_success(const services::EvaluationResult& result) {
+    _store_latest_results(result);
+    _refresh_profile_table();
+    _update_category_status();
+    _set_status(QStringLiteral("Vorschau bereit."));
+    if (preview_filtered_df.row_count() == 0) {
+        _show_message(QMessageBox::Information, QStringLiteral("Hinweis"),
+                      QStringLiteral("Es wurden keine Ranglisten-Daten erzeugt (leere Vorschau)."));
+        return;
+    }
+    DataPreviewDialog dialog(QStringLiteral("Vorschau – Rangliste"), preview_filtered_df, this,
+                             _preview_grouping_column(preview_filtered_df));
+    dialog.exec();
+}
+
+void MainWindow::_on_eval_export_success(const services::EvaluationResult& result) {
+    _store_latest_results(result);
+    _refresh_profile_table();
+    _update_category_status();
+    if (preview_summary_df.row_count() > 0) {
+        try {
+            _set_certificate_source_df(preview_summary_df, kCertificateSourceLabel);
+        } catch (...) {
+            // The workbook is written; the certificate page can still load it from the file.
+        }
+    }
+    _set_status(QStringLiteral("Auswertung fertig."));
+
+    QString message =
+        QStringLiteral("Auswertung erstellt:\n") + result.out_xlsx.value_or(QString());
+    if (result.out_csv) {
+        message += QStringLiteral("\n\nZusätzliche CSV:\n") + *result.out_csv;
+    }
+    if (result.out_compact_pdf) {
+        message += QStringLiteral("\n\nKompakte Ergebnis-PDF:\n") + *result.out_compact_pdf;
+    }
+    message += QStringLiteral("\n\nDie Auswertung wurde direkt für den Bereich Urkundendruck "
+                              "übernommen.");
+    _show_message(QMessageBox::Information, QStringLiteral("Erfolgreich"), message);
+}
+
+QString MainWindow::_preview_grouping_column(const core::DataTable& table) {
+    for (const QString& name :
+         {QStringLiteral("Wertungsklasse"), QStringLiteral("Wertungsgruppe")}) {
+        if (table.has_column(name)) {
+            return name;
+        }
+    }
+    return QString();
+}
+
 core::DataTable MainWindow::_compact_preview_df(const core::DataTable& table) const {
-    return table;
+    if (table.empty()) {
+        return core::DataTable();
+    }
+    static const QStringList priority{
+        QStringLiteral("Wertungsgruppe"), QStringLiteral("Klasse"),  QStringLiteral("Geschlecht"),
+        QStringLiteral("Nachname"),       QStringLiteral("Vorname"), QStringLiteral("Geburtstag"),
+        QStringLiteral("Gesamtpunkte"),   QStringLiteral("Platz"),   QStringLiteral("Platz_von"),
+        QStringLiteral("Urkunde")};
+    static const QStringList base_extras{QStringLiteral("Klassenstufe"), QStringLiteral("Jahrgang"),
+                                         QStringLiteral("Alter"),
+                                         QStringLiteral("Gewertete_Disziplinen")};
+    const QString points_prefix = QStringLiteral("Punkte_");
+
+    QStringList chosen;
+    for (const QStringList* fixed : {&priority, &base_extras}) {
+        for (const QString& name : *fixed) {
+            if (table.has_column(name)) {
+                chosen.push_back(name);
+            }
+        }
+    }
+    QStringList others;
+    QStringList points;
+    for (const QString& name : table.column_names()) {
+        if (name.startsWith(points_prefix)) {
+            if (points.size() < kCompactExtraColumns) {
+                points.push_back(name);
+            }
+        } else if (!priority.contains(name) && !base_extras.contains(name) &&
+                   others.size() < kCompactExtraColumns) {
+            others.push_back(name);
+        }
+    }
+    chosen += others;
+    chosen += points;
+    chosen.removeDuplicates();
+    return table.select_columns(chosen);
 }
 
 } // namespace fxl::app

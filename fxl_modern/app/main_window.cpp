@@ -2,9 +2,11 @@
 
 #include "fxl_modern/app/app_constants.h"
 #include "fxl_modern/app/combo_popup_delegate.h"
+#include "fxl_modern/app/minimum_heights.h"
 #include "fxl_modern/app/platform_fixes.h"
 #include "fxl_modern/app/resources.h"
 #include "fxl_modern/app/sidebar_button.h"
+#include "fxl_modern/app/style_sheet.h"
 #include "fxl_modern/core/canonical_columns.h"
 #include "fxl_modern/core/csv_reader.h"
 #include "fxl_modern/core/group_functions.h"
@@ -193,14 +195,15 @@ void MainWindow::_build_menu() {
 }
 
 void MainWindow::_apply_styles() {
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
-        QApplication::setStyle(fusion);
-    }
+    keep_minimum_heights(this);
+    apply_fusion_style();
+    setStyleSheet(window_style_sheet(resolve_style_sheet_icons()));
 }
 
 void MainWindow::_apply_platform_fixes() {
     const PlatformHeights heights = platform_heights();
     raise_minimum_heights(this, heights);
+    keep_minimum_heights(this);
     for (QComboBox* combo : findChildren<QComboBox*>()) {
         apply_combo_popup_delegate(combo);
     }

@@ -3,6 +3,7 @@
 #include "fxl_modern/app/worker_thread.h"
 #include "fxl_modern/core/data_table.h"
 #include "fxl_modern/core/student_mapping.h"
+#include "fxl_modern/services/certificate_export.h"
 #include "fxl_modern/services/evaluation_types.h"
 #include "fxl_modern/services/progress.h"
 
@@ -20,7 +21,10 @@ class QComboBox;
 class QCheckBox;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
 class QStackedWidget;
 class QTableView;
 class QVBoxLayout;
@@ -28,6 +32,7 @@ class SidebarButton;
 
 namespace fxl::app {
 
+class CalibrationOffsetInput;
 class DataTableModel;
 
 // Fixed stack indexes of the four pages.
@@ -91,6 +96,8 @@ public:
     // ---- Overview page (dashboard_page.cpp) ------------------------------------------------
 
     QWidget* _build_dashboard_page();
+    // A press of any mouse button on an action card opens the card's page.
+    void _on_dashboard_card_pressed(Page page);
 
     // ---- QR preparation page (qr_page.cpp) -------------------------------------------------
 
@@ -102,8 +109,20 @@ public:
     QComboBox* cb_map_geschlecht = nullptr;
     QComboBox* cb_map_geburtstag = nullptr;
     QLabel* student_mapping_hint = nullptr;
+    QLineEdit* qr_output = nullptr; // requested path of the QR sheet PDF
+    QCheckBox* chk_cut_guides = nullptr;
+    QCheckBox* chk_split_class = nullptr;
+    QComboBox* cmb_qr_per_page = nullptr; // "6" or "12"
 
     QWidget* _build_qr_page();
+    QWidget* _build_qr_lists_half(QWidget* parent);
+    QWidget* _build_qr_output_half(QWidget* parent);
+    void import_student_files_via_assistant();
+    void remove_selected_student_files();
+    void pick_qr_output();
+    // Starts the QR sheet export in the background (the service of the same name).
+    void run_qr_export();
+    void _on_qr_export_success(const QVariant& result);
     void _refresh_student_mapping_from_first_file();
     void auto_map_student_columns();
     void _apply_student_mapping(const core::StudentMapping& mapping);
@@ -120,11 +139,32 @@ public:
     QComboBox* cmb_group_basis = nullptr;
     QLabel* group_preview_label = nullptr;
     QCheckBox* chk_separate_gender = nullptr;
+    QCheckBox* chk_class_sheets = nullptr;
     QLabel* profile_status_label = nullptr;
+    QLineEdit* eval_output = nullptr;
+    QCheckBox* chk_export_csv = nullptr;
+    QCheckBox* chk_export_compact_pdf = nullptr;
+    QComboBox* cmb_rank_method = nullptr; // hidden; every run ranks with "min"
 
     QWidget* _build_eval_page();
+    void import_eval_files_via_assistant();
+    void remove_selected_eval_files();
+    void preview_eval_raw_data();
+    void open_group_config();
+    void open_profile_dialog();
     void rebuild_profile_from_files(bool silent);
+    void pick_eval_output();
+    void open_full_ranking_preview();
+    void run_eval_export();
+    void _on_full_preview_success(const services::EvaluationResult& result);
+    void _on_eval_export_success(const services::EvaluationResult& result);
+    // Keeps a finished preview or export as the latest results.
+    void _store_latest_results(const services::EvaluationResult& result);
+    // Group basis or gender switch changed.
+    void _on_group_settings_changed();
     void _update_category_status();
+    // True when all four required categories are among the loaded results.
+    bool _validate_required_categories(bool show_dialog);
     // The required category keys found in the table (the loaded results when none is given).
     QSet<QString> _present_required_categories(const std::optional<core::DataTable>& table) const;
     QSet<QString> _present_required_categories() const;
@@ -133,18 +173,54 @@ public:
     void _refresh_profile_table();
     void _mark_preview_stale();
     QString _current_group_basis() const;
+    services::EvaluationOptions _build_preview_options() const;
+    services::ProfileMap _profile_from_table() const;
+    // "Wertungsklasse", else "Wertungsgruppe", else empty: the column the ranking preview
+    // splits by.
+    static QString _preview_grouping_column(const core::DataTable& table);
     // The summary reduced to the columns the compact result preview shows.
     core::DataTable _compact_preview_df(const core::DataTable& table) const;
 
     // ---- Certificate page (certificate_page.cpp) -------------------------------------------
 
+    QLabel* cert_source_info = nullptr;
+    QPushButton* btn_use_latest_eval = nullptr;
+    QLineEdit* cert_source_path = nullptr;
+    QComboBox* cmb_cert_type_filter = nullptr;
+    QComboBox* cmb_cert_group = nullptr;
+    QComboBox* cmb_cert_gender = nullptr;
+    QLineEdit* edt_cert_search = nullptr;
+    QLabel* cert_meta_label = nullptr;
     QTableView* cert_preview_table = nullptr;
     DataTableModel* cert_preview_model = nullptr;
+    QLineEdit* cert_output = nullptr;
+    QComboBox* cert_print_kind = nullptr;
+    QLabel* cert_sport_hint = nullptr;
+    QLineEdit* cert_organizer = nullptr;
+    CalibrationOffsetInput* cert_offset_x = nullptr;
+    CalibrationOffsetInput* cert_offset_y = nullptr;
+    QCheckBox* chk_cert_filtered = nullptr;
+    QCheckBox* chk_cert_test_page = nullptr;
+    QPlainTextEdit* cert_print_hint = nullptr;
 
     QWidget* _build_certificate_page();
-    // Makes `table` the certificate source; also the hand-over of the evaluation page.
+    void import_certificate_results();
+    // Reads the file and makes it the source; a failure is shown and keeps the old source.
+    void _load_certificate_source(const QString& path);
+    void use_latest_evaluation_for_certificates();
+    // Makes `table` the certificate source; also the hand-over of the evaluation page. Throws
+    // core::DataError for an empty table or one that lacks a required column, and then leaves
+    // the previous source, filters and preview as they were.
     void _set_certificate_source_df(const core::DataTable& table, const QString& label,
                                     const QString& source_path = QString());
+    // The one place that turns the source and the four filters into the filtered table, the
+    // preview and the meta label.
+    void _apply_certificate_filters();
+    void _update_certificate_output_name();
+    QString _certificate_output_slug() const;
+    void pick_certificate_output();
+    void run_certificate_export();
+    void _on_certificate_export_success(const services::CertificateExportResult& result);
 
     // ---- Background task, error dialog, open offer (worker.cpp) ----------------------------
 

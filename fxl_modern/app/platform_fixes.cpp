@@ -1,5 +1,7 @@
 #include "fxl_modern/app/platform_fixes.h"
 
+#include "fxl_modern/app/calibration_offset_input.h"
+
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,11 +46,12 @@ void raise_minimum_heights(QWidget* root, const PlatformHeights& heights) {
     raise_all<QSpinBox>(root, heights.control);
     raise_all<QDoubleSpinBox>(root, heights.control);
     for (QLineEdit* edit : root->findChildren<QLineEdit*>()) {
-        // The editor inside a spin box or an editable combo box is sized by its owner; a
-        // raised minimum would push it out of the owner's frame.
+        // The editor inside a spin box, an editable combo box or the calibration input is sized
+        // by its owner; a raised minimum would push it out of the owner's frame.
         QWidget* owner = edit->parentWidget();
         if (qobject_cast<QAbstractSpinBox*>(owner) != nullptr ||
-            qobject_cast<QComboBox*>(owner) != nullptr) {
+            qobject_cast<QComboBox*>(owner) != nullptr ||
+            qobject_cast<CalibrationOffsetInput*>(owner) != nullptr) {
             continue;
         }
         raise_to(edit, heights.control);

@@ -23,8 +23,8 @@ QString executable_dir() {
 
 // The folder that holds the package folder "fxl_modern" in a development build.
 QString development_root() {
-#ifdef FXL_SOURCE_ROOT
-    const QString root = QStringLiteral(FXL_SOURCE_ROOT);
+#ifdef FXL_RESOURCE_SOURCE_ROOT
+    const QString root = QStringLiteral(FXL_RESOURCE_SOURCE_ROOT);
     if (QFileInfo(QDir(root).filePath(QStringLiteral("fxl_modern"))).isDir()) {
         return root;
     }
@@ -34,20 +34,28 @@ QString development_root() {
 
 } // namespace
 
-QString resource_path(const QString& relative_path) {
-    const QString exe_dir = executable_dir();
-    const QStringList bases{exe_dir, QDir(exe_dir).filePath(QStringLiteral("_internal"))};
+QString _resource_path_in(const QString& exe_dir, const QString& relative_path,
+                          const QString& source_root) {
+    const QDir exe(exe_dir);
+    QStringList bases{exe_dir, exe.filePath(QStringLiteral("_internal"))};
+#ifdef FXL_INSTALLED_RESOURCE_DIR
+    // installed on Linux: bin/ beside share/fxl-auswertung/
+    bases << exe.filePath(QStringLiteral(FXL_INSTALLED_RESOURCE_DIR));
+#endif
     for (const QString& base : bases) {
         const QString candidate = QDir(base).filePath(relative_path);
         if (QFileInfo::exists(candidate)) {
             return QDir::cleanPath(candidate);
         }
     }
-    const QString dev_root = development_root();
-    if (!dev_root.isEmpty()) {
-        return QDir::cleanPath(QDir(dev_root).filePath(relative_path));
+    if (!source_root.isEmpty()) {
+        return QDir::cleanPath(QDir(source_root).filePath(relative_path));
     }
-    return QDir::cleanPath(QDir(exe_dir).filePath(relative_path));
+    return QDir::cleanPath(exe.filePath(relative_path));
+}
+
+QString resource_path(const QString& relative_path) {
+    return _resource_path_in(executable_dir(), relative_path, development_root());
 }
 
 std::optional<QString> app_icon_path() {

@@ -4,6 +4,7 @@
 #include "fxl_modern/cli/commands.h"
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/services/xls_child_reader.h"
+#include "fxl_modern/version.h"
 
 #include <QCoreApplication>
 #include <functional>
@@ -44,6 +45,10 @@ int run(int argc, char** argv) {
     if (name == QLatin1String("--help") || name == QLatin1String("-h") ||
         name == QLatin1String("help")) {
         print_out(usage_overview());
+        return kExitOk;
+    }
+    if (name == QLatin1String("--version")) {
+        print_out(QStringLiteral("fxl-cli %1").arg(QLatin1String(kVersion)));
         return kExitOk;
     }
     for (const auto& command : commands()) {

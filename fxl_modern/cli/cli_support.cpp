@@ -66,7 +66,14 @@ double parse_offset_mm(const QString& text, const QString& option) {
             QStringLiteral("--%1 erwartet Millimeter als Zahl, zum Beispiel 1,5 oder -2.")
                 .arg(option));
     }
-    return core::round_half_even(std::clamp(*value, -30.0, 30.0), 1);
+    const double clamped = std::clamp(*value, -30.0, 30.0);
+    if (clamped != *value) {
+        print_err(
+            QStringLiteral("Hinweis: --%1 %2 liegt außerhalb von -30 bis 30 mm und wird auf "
+                           "%3 mm begrenzt.")
+                .arg(option, text.trimmed(), QString::number(clamped, 'f', 1).replace(u'.', u',')));
+    }
+    return core::round_half_even(clamped, 1);
 }
 
 void print_paths(const QStringList& paths) {

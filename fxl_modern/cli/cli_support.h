@@ -37,7 +37,8 @@ services::ProgressFn progress_to_stderr();
 bool parse_arguments(QCommandLineParser& parser, const QStringList& arguments);
 
 // A millimetre offset as the calibration input takes it: decimal comma or point, clamped to
-// -30 … 30 and rounded to one decimal. Anything else is a UsageError naming the option.
+// -30 … 30 (saying so on standard error) and rounded to one decimal. Anything else is a
+// UsageError naming the option.
 double parse_offset_mm(const QString& text, const QString& option);
 
 // Paths of written files, one per line, in the platform's notation.

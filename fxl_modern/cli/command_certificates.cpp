@@ -7,17 +7,26 @@ namespace fxl::cli {
 
 namespace {
 
+// The kinds the renderer tells apart, by the same words: "ehren", "sieger", "teil" anywhere in
+// the text, in any letter case; "alle" (or nothing) for all kinds. Anything else is a typing
+// error rather than a silent "all".
 QString checked_kind(const QString& text) {
-    static const QStringList kinds{QStringLiteral("Alle"), QStringLiteral("Ehrenurkunde"),
-                                   QStringLiteral("Siegerurkunde"),
-                                   QStringLiteral("Teilnahmeurkunde")};
-    for (const auto& kind : kinds) {
-        if (text.trimmed().compare(kind, Qt::CaseInsensitive) == 0) {
-            return kind;
-        }
+    const QString wanted = text.trimmed().toLower();
+    if (wanted.contains(QLatin1String("ehren"))) {
+        return QStringLiteral("Ehrenurkunde");
+    }
+    if (wanted.contains(QLatin1String("sieger"))) {
+        return QStringLiteral("Siegerurkunde");
+    }
+    if (wanted.contains(QLatin1String("teil"))) {
+        return QStringLiteral("Teilnahmeurkunde");
+    }
+    if (wanted.isEmpty() || wanted.contains(QLatin1String("alle"))) {
+        return QStringLiteral("Alle");
     }
     throw UsageError(QStringLiteral("--kind erwartet Alle, Ehrenurkunde, Siegerurkunde oder "
-                                    "Teilnahmeurkunde, nicht „%1“.")
+                                    "Teilnahmeurkunde (auch kurz: ehren, sieger, teilnahme), "
+                                    "nicht „%1“.")
                          .arg(text));
 }
 
@@ -55,6 +64,7 @@ int command_certificates(const QStringList& arguments) {
     options.out_pdf = parser.value(out_opt).trimmed();
     options.filtered_only = false;
     options.progress = progress_to_stderr();
+    options.source_path = sources.first();
     options.summary_df =
         services::prepare_certificate_source(services::_read_certificate_source(sources.first()));
 

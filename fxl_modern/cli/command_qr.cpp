@@ -29,6 +29,18 @@ void apply_overrides(core::StudentMapping& mapping, const QStringList& overrides
     }
 }
 
+// A column named as the list writes it ("First Name") stands for that very column, under the
+// name it has after normalisation (Vorname_2 beside a Vorname); other names pass unchanged.
+QString column_after_normalisation(const QString& name, const QStringList& raw_headers,
+                                   const QStringList& normalized) {
+    for (qsizetype i = 0; i < raw_headers.size() && i < normalized.size(); ++i) {
+        if (raw_headers[i].trimmed() == name) {
+            return normalized[i];
+        }
+    }
+    return name;
+}
+
 } // namespace
 
 int command_qr(const QStringList& arguments) {
@@ -58,10 +70,12 @@ int command_qr(const QStringList& arguments) {
     apply_overrides(overrides, parser.values(map_opt));
 
     // The automatic mapping of the first list, as the QR page proposes it.
-    const core::DataTable first = core::normalize_columns(core::read_csv_smart(files.first()));
-    core::StudentMapping mapping = services::auto_map_columns(first.column_names());
+    const core::DataTable raw_first = core::read_csv_smart(files.first());
+    const QStringList columns = core::normalize_columns(raw_first).column_names();
+    core::StudentMapping mapping = services::auto_map_columns(columns);
     for (auto it = overrides.cbegin(); it != overrides.cend(); ++it) {
-        mapping.insert(it.key(), it.value());
+        mapping.insert(it.key(),
+                       column_after_normalisation(it.value(), raw_first.column_names(), columns));
     }
 
     services::QrExportOptions options;

@@ -284,39 +284,47 @@ DataTable DataTable::select_columns(const QStringList& names) const {
 
 DataTable DataTable::concat(const std::vector<DataTable>& tables) {
     DataTable out;
-    QHash<QString, int> index; // column name -> position in out
+    // Columns of one name are matched by occurrence: the second "Vorname_2" of one table joins
+    // the second "Vorname_2" of another, so no column of a table is ever dropped.
+    QHash<QString, std::vector<int>> positions;          // name -> positions in out, by occurrence
+    std::vector<std::vector<int>> target(tables.size()); // per table: column -> position in out
+    QHash<QString, int> seen;
     int total = 0;
-    for (const auto& t : tables) {
-        total += t.rows_;
-        for (const auto& c : t.columns_) {
-            if (!index.contains(c.name)) {
-                index.insert(c.name, static_cast<int>(out.columns_.size()));
+    for (size_t t = 0; t < tables.size(); ++t) {
+        total += tables[t].rows_;
+        seen.clear();
+        target[t].reserve(tables[t].columns_.size());
+        for (const auto& c : tables[t].columns_) {
+            const int occurrence = seen[c.name]++;
+            auto& at = positions[c.name];
+            if (static_cast<int>(at.size()) == occurrence) {
+                at.push_back(static_cast<int>(out.columns_.size()));
                 out.columns_.push_back(Column{c.name, {}, true});
             }
+            target[t].push_back(at[static_cast<size_t>(occurrence)]);
         }
     }
     for (auto& c : out.columns_) {
         c.cells.reserve(static_cast<size_t>(total));
     }
     std::vector<char> filled(out.columns_.size());
-    for (const auto& t : tables) {
+    for (size_t t = 0; t < tables.size(); ++t) {
+        const DataTable& table = tables[t];
         std::fill(filled.begin(), filled.end(), 0);
-        for (const auto& c : t.columns_) {
-            const int pos = index.value(c.name);
-            if (filled[pos]) {
-                continue; // a duplicate name within one table joins the first column only
-            }
+        for (size_t i = 0; i < table.columns_.size(); ++i) {
+            const Column& c = table.columns_[i];
+            const int pos = target[t][i];
             filled[pos] = 1;
             auto& dst = out.columns_[pos];
             dst.cells.insert(dst.cells.end(), c.cells.begin(), c.cells.end());
-            if (!c.whole && t.rows_ > 0) {
+            if (!c.whole && table.rows_ > 0) {
                 dst.whole = false;
             }
         }
         for (size_t p = 0; p < out.columns_.size(); ++p) {
             if (!filled[p]) {
-                out.columns_[p].cells.resize(out.columns_[p].cells.size() + t.rows_);
-                if (t.rows_ > 0) {
+                out.columns_[p].cells.resize(out.columns_[p].cells.size() + table.rows_);
+                if (table.rows_ > 0) {
                     // missing cells make a number column real, as after reading
                     out.columns_[p].whole = false;
                 }

@@ -105,8 +105,9 @@ public:
     // The named columns that exist, in the given order.
     DataTable select_columns(const QStringList& names) const;
     // Rows one after the other; columns are the union in order of first appearance, cells of
-    // columns a table lacks are missing. A column is whole only where every table that has it
-    // holds it as whole.
+    // columns a table lacks are missing. Equal names join by occurrence (the second column of
+    // a name with the second of that name). A column is whole only where every table that has
+    // it holds it as whole.
     static DataTable concat(const std::vector<DataTable>& tables);
     // The same; a single table is moved instead of copied.
     static DataTable concat(std::vector<DataTable>&& tables);

@@ -304,7 +304,12 @@ QString group_values_to_label(const QStringList& values) {
 
 QList<QStringList> normalize_explicit_group_config(const QList<QStringList>& groups,
                                                    const QStringList& available) {
-    const QSet<QString> present(available.begin(), available.end());
+    // Members are stored trimmed, so a class written " 5a " in the results is matched by its
+    // trimmed text, as the group label shows it.
+    QSet<QString> present;
+    for (const auto& value : available) {
+        present.insert(value.trimmed());
+    }
     QSet<QString> taken;
     QList<QStringList> out;
     for (const auto& group : groups) {
@@ -340,10 +345,12 @@ QHash<QString, QString> normalize_explicit_group_config_dict(const QList<QString
 QHash<QString, QString> build_effective_group_config(const QString& /*basis*/,
                                                      const QList<QStringList>& groups,
                                                      const QStringList& available) {
-    QHash<QString, QString> out = normalize_explicit_group_config_dict(groups, available);
+    const QHash<QString, QString> grouped = normalize_explicit_group_config_dict(groups, available);
+    QHash<QString, QString> out = grouped;
     for (const auto& v : available) {
         if (!out.contains(v)) {
-            out.insert(v, v);
+            // A value with blanks around it belongs to the group of its trimmed text.
+            out.insert(v, grouped.value(v.trimmed(), v));
         }
     }
     return out;

@@ -60,14 +60,15 @@ QStringList get_available_group_values(const DataTable& master, const QString& b
 QString group_values_to_label(const QStringList& values);
 
 // The valid explicit groups: each value available, used at most once (first group wins), each
-// group with at least two values, sorted; groups keep their order.
+// group with at least two values, sorted; groups keep their order. Values are compared and kept
+// trimmed on both sides.
 QList<QStringList> normalize_explicit_group_config(const QList<QStringList>& groups,
                                                    const QStringList& available);
 // Every value of a valid group -> the group's label.
 QHash<QString, QString> normalize_explicit_group_config_dict(const QList<QStringList>& groups,
                                                              const QStringList& available);
-// Every available value -> its group label (the value itself when it is in no group). The
-// basis does not influence the result.
+// Every available value -> its group label (the value itself when it is in no group); a value
+// belongs to the group of its trimmed text. The basis does not influence the result.
 QHash<QString, QString> build_effective_group_config(const QString& basis,
                                                      const QList<QStringList>& groups,
                                                      const QStringList& available);

@@ -3,6 +3,7 @@
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/core/sheet_grid.h"
 #include "fxl_modern/core/system_cause.h"
+#include "fxl_modern/core/xlsx_text_escapes.h"
 
 #include <zip.h>
 
@@ -200,30 +201,6 @@ bool type_is(const QString& type, QLatin1String suffix) {
     return type.endsWith(QLatin1Char('/') + suffix, Qt::CaseInsensitive);
 }
 
-// Text with the escapes of the format undone: _xHHHH_ stands for one UTF-16 unit
-// (_x000D_ a carriage return, _x005F_ the underscore itself).
-QString unescape(const QString& text) {
-    if (!text.contains(QLatin1String("_x"))) {
-        return text;
-    }
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('_') && i + 6 < text.size() && text[i + 1] == QLatin1Char('x') &&
-            text[i + 6] == QLatin1Char('_')) {
-            bool ok = false;
-            const uint code = QStringView(text).mid(i + 2, 4).toUInt(&ok, 16);
-            if (ok) {
-                out.append(QChar(static_cast<char16_t>(code)));
-                i += 6;
-                continue;
-            }
-        }
-        out.append(text[i]);
-    }
-    return out;
-}
-
 // The text of a string item (<si> or <is>), the reader standing on its start: plain <t>, or
 // rich-text runs <r><t>; phonetic runs (<rPh>) are no part of the text.
 QString read_string_item(QXmlStreamReader& xml) {
@@ -250,7 +227,7 @@ QString read_string_item(QXmlStreamReader& xml) {
             }
         }
     }
-    return unescape(text);
+    return xlsx_unescape_text(text);
 }
 
 QStringList read_shared_strings(const Archive& archive, const QString& part) {
@@ -364,7 +341,7 @@ Cell cell_value(const QString& type, const QString& value, const QString& inline
         return shared[static_cast<qsizetype>(index)];
     }
     if (type == QLatin1String("inlineStr")) {
-        return has_inline ? inline_text : unescape(value);
+        return has_inline ? inline_text : xlsx_unescape_text(value);
     }
     if (type == QLatin1String("b")) {
         const QString v = value.trimmed();
@@ -376,7 +353,7 @@ Cell cell_value(const QString& type, const QString& value, const QString& inline
                    : QStringLiteral("FALSCH");
     }
     if (type == QLatin1String("str") || type == QLatin1String("e") || type == QLatin1String("d")) {
-        return unescape(value);
+        return xlsx_unescape_text(value);
     }
     const QString v = value.trimmed();
     if (v.isEmpty()) {
@@ -387,7 +364,7 @@ Cell cell_value(const QString& type, const QString& value, const QString& inline
     if (is_number) {
         return number;
     }
-    return unescape(value);
+    return xlsx_unescape_text(value);
 }
 
 DataTable read_sheet(const Archive& archive, const SheetEntry& sheet, const QStringList& shared) {

@@ -38,9 +38,10 @@ QPointF offset_point_pt(const QPointF& position_mm, const CertificateOptions& op
     return {mm(position_mm.x() + options.offset_x_mm), mm(position_mm.y() + options.offset_y_mm)};
 }
 
-// The cell's text in its column's form; a missing column gives the empty text.
+// The cell's text; a whole number as plain digits even in a column of real numbers (a name
+// typed as 123 in a spreadsheet), a missing column the empty text.
 QString text_at(const DataTable& table, int row, int col) {
-    return col < 0 ? QString() : table.cell_text(row, col);
+    return col < 0 ? QString() : core::cell_to_text(table.at(row, col), true);
 }
 
 } // namespace
@@ -91,6 +92,27 @@ const std::map<QString, FieldProfile>& field_profiles() {
         };
     }();
     return profiles;
+}
+
+QString _certificate_base_path(const QString& out_pdf) {
+    QString base = out_pdf.trimmed();
+    if (base.isEmpty()) {
+        base = core::default_output_path(kDefaultFileName);
+    }
+    // Absolute, so that the paths reported back name the files wherever the caller looks.
+    const QFileInfo info(base);
+    if (info.isDir() || info.fileName().isEmpty()) {
+        throw core::FileError(
+            QStringLiteral("„%1“ ist ein Ordner. Bitte einen Dateinamen für die Druck-PDF "
+                           "angeben, zum Beispiel „%2“.")
+                .arg(QDir::toNativeSeparators(base),
+                     QDir::toNativeSeparators(QDir(base).filePath(kDefaultFileName))));
+    }
+    base = info.absoluteFilePath();
+    if (info.suffix().isEmpty()) {
+        base += QStringLiteral(".pdf");
+    }
+    return base;
 }
 
 QStringList _requested_kinds(const QString& certificate_kind) {
@@ -276,13 +298,7 @@ CertificateExportResult run_certificate_export(const CertificateOptions& options
         throw core::DataError(QStringLiteral("Die Auswertung enthält keine Spalte 'Urkunde'."));
     }
 
-    QString base = options.out_pdf.trimmed();
-    if (base.isEmpty()) {
-        base = core::default_output_path(kDefaultFileName);
-    }
-    // Absolute, so that the paths reported back name the files wherever the caller looks.
-    base = QFileInfo(base).absoluteFilePath();
-    ensure_parent_folder(base);
+    const QString base = _certificate_base_path(options.out_pdf);
 
     const QStringList requested = _requested_kinds(options.certificate_kind);
     std::map<QString, std::vector<int>> rows_of_kind;
@@ -293,9 +309,8 @@ CertificateExportResult run_certificate_export(const CertificateOptions& options
         }
     }
 
-    CertificateExportResult result;
-    result.filtered_only = options.filtered_only;
-    result.certificate_kind = options.certificate_kind;
+    // The files to write, known before the first is written.
+    std::vector<std::pair<const CertificateKind*, QString>> jobs;
     for (const CertificateKind& kind : certificate_kinds()) {
         if (!requested.contains(kind.key)) {
             continue;
@@ -304,14 +319,29 @@ CertificateExportResult run_certificate_export(const CertificateOptions& options
         if (found == rows_of_kind.end() || found->second.empty()) {
             continue;
         }
-        const QString target = _kind_target_path(base, kind.slug, requested.size() > 1);
-        _render_kind(options, kind, table, found->second, target);
-        result.created_pdfs.append(target);
-        result.count += static_cast<int>(found->second.size());
+        jobs.emplace_back(&kind, _kind_target_path(base, kind.slug, requested.size() > 1));
     }
-    if (result.created_pdfs.isEmpty()) {
+    if (jobs.empty()) {
         throw core::DataError(
             QStringLiteral("Für die gewählte Auswahl wurden keine passenden Urkunden gefunden."));
+    }
+    if (!options.source_path.trimmed().isEmpty()) {
+        QStringList targets;
+        for (const auto& job : jobs) {
+            targets << job.second;
+        }
+        refuse_overwriting_inputs(targets, {options.source_path.trimmed()});
+    }
+    ensure_parent_folder(base);
+
+    CertificateExportResult result;
+    result.filtered_only = options.filtered_only;
+    result.certificate_kind = options.certificate_kind;
+    for (const auto& [kind, target] : jobs) {
+        const std::vector<int>& rows = rows_of_kind.at(kind->key);
+        _render_kind(options, *kind, table, rows, target);
+        result.created_pdfs.append(target);
+        result.count += static_cast<int>(rows.size());
     }
     result.out_pdf = result.created_pdfs.first();
     return result;

@@ -30,6 +30,7 @@ struct CertificateOptions {
     bool include_test_page = false; // each PDF begins with a calibration page
     bool filtered_only = true;      // handed back for the caller's message only
     ProgressFn progress;
+    QString source_path; // the file the rows were read from, if any: no PDF may replace it
 };
 
 // What an export wrote.
@@ -72,9 +73,15 @@ struct FieldProfile {
 const std::map<QString, FieldProfile>& field_profiles();
 
 // Writes one PDF per requested kind that has rows. Throws core::DataError for an empty table,
-// a table without Urkunde and a selection without any matching row; file errors of creating
-// the folder or writing a PDF pass through unchanged (PDFs of earlier kinds stay on disk).
+// a table without Urkunde and a selection without any matching row; core::FileError before
+// anything is written when the base path is a folder or a PDF would replace the source file;
+// file errors of creating the folder or writing a PDF pass through unchanged (PDFs of earlier
+// kinds stay on disk).
 CertificateExportResult run_certificate_export(const CertificateOptions& options);
+
+// The base path of the PDFs: `out_pdf` (trimmed) or the default certificate file, absolute,
+// with ".pdf" appended when its file name has no suffix. Throws core::FileError for a folder.
+QString _certificate_base_path(const QString& out_pdf);
 
 // The kind keys a request selects: "ehren", "sieger" or "teil" anywhere in it selects that
 // kind alone, anything else all three.

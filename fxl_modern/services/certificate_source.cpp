@@ -15,12 +15,24 @@ using core::DataTable;
 
 namespace {
 
+// Fields that hold words even where a spreadsheet stored a number: the number then shows as
+// it was typed (123, not 123.0), in the preview, the filters and on the certificate.
+bool is_text_field(const QString& name) {
+    static const QStringList fields{QStringLiteral("Vorname"), QStringLiteral("Nachname"),
+                                    QStringLiteral("Klasse"), QStringLiteral("Wertungsgruppe"),
+                                    QStringLiteral("Wertungsklasse")};
+    return fields.contains(name);
+}
+
 DataTable canonical_without_missing(DataTable table) {
     table = core::normalize_columns(std::move(table));
     for (int c = 0; c < table.column_count(); ++c) {
+        const bool text_field = is_text_field(table.column_name(c));
         for (Cell& cell : table.column(c).cells) {
             if (core::is_missing(cell)) {
                 cell = QString();
+            } else if (text_field && core::is_number(cell)) {
+                cell = core::cell_to_text(cell, true);
             }
         }
     }

@@ -319,4 +319,8 @@ QrExportResult run_qr_export(const QrExportOptions& options) {
     return result;
 }
 
+QString qr_payload_csv_path(const QString& main_pdf) {
+    return payload_csv_path(main_pdf);
+}
+
 } // namespace fxl::services

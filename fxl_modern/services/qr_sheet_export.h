@@ -80,6 +80,10 @@ QString qr_card_label(const QString& vorname, const QString& nachname, const QSt
 // when the payload CSV cannot be written, and the PDF's file errors.
 QrExportResult run_qr_export(const QrExportOptions& options);
 
+// The payload CSV's regular path beside the main PDF (fxl_qr_codes.pdf gives
+// fxl_qr_codes.payload.csv); the export writes elsewhere only when that file is held open.
+QString qr_payload_csv_path(const QString& main_pdf);
+
 // Building blocks of the export, open for tests.
 
 // Renders the given rows of the student table (with QR_Payload) in that order to a PDF at path.

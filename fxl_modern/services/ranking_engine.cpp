@@ -64,6 +64,48 @@ void check_required_columns(const DataTable& t) {
     }
 }
 
+// A ranked discipline gives the summary the columns "Punkte_D" and "D". Named like a column the
+// summary has anyway ("Platz", "Urkunde" …), or like another discipline's points column, it
+// would give two columns of one name, and every reader would take the wrong one.
+void refuse_ambiguous_discipline_names(const QStringList& ranked) {
+    static const QStringList fixed{kWertungsgruppe,
+                                   kKlasse,
+                                   kGeschlecht,
+                                   kNachname,
+                                   kVorname,
+                                   kGeburtstag,
+                                   kGeburtstagIso,
+                                   kKlassenstufe,
+                                   kJahrgang,
+                                   QStringLiteral("Gesamtpunkte"),
+                                   QStringLiteral("Platz"),
+                                   QStringLiteral("Platz_von"),
+                                   QStringLiteral("Urkunde"),
+                                   QStringLiteral("Wertungsklasse")};
+    QStringList clashing;
+    for (const QString& name : ranked) {
+        const bool points_of_another =
+            name.startsWith(kPointsPrefix) && ranked.contains(name.mid(kPointsPrefix.size()));
+        if (fixed.contains(name) || points_of_another) {
+            clashing.push_back(quoted(name));
+        }
+    }
+    if (clashing.size() == 1) {
+        throw core::DataError(
+            QStringLiteral("Die Disziplin %1 heißt wie eine Spalte, die die Auswertung selbst "
+                           "anlegt. Bitte die Disziplin in den Ergebnisdateien umbenennen und "
+                           "dann erneut auswerten.")
+                .arg(clashing.front()));
+    }
+    if (!clashing.isEmpty()) {
+        throw core::DataError(
+            QStringLiteral("Die Disziplinen %1 heißen wie Spalten, die die Auswertung selbst "
+                           "anlegt. Bitte die Disziplinen in den Ergebnisdateien umbenennen und "
+                           "dann erneut auswerten.")
+                .arg(clashing.join(QStringLiteral(", "))));
+    }
+}
+
 RankMethod parse_rank_method(const QString& text) {
     const QString m = text.trimmed().toLower();
     if (m.isEmpty() || m == u"min") {
@@ -553,13 +595,24 @@ EvaluationResult _evaluate(const EvaluationOptions& options) {
         info.add_column(QString::fromLatin1(name));
     }
 
+    // Disciplines with at least one value are ranked; the others give no columns.
+    std::vector<char> ranked(static_cast<size_t>(names.size()), 0);
+    QStringList ranked_names;
+    for (int d : disc_order) {
+        const auto& list = entries[static_cast<size_t>(d)];
+        ranked[static_cast<size_t>(d)] = std::any_of(
+            list.begin(), list.end(), [](const Entry& e) { return !std::isnan(e.value); });
+        if (ranked[static_cast<size_t>(d)]) {
+            ranked_names.push_back(names[d]);
+        }
+    }
+    refuse_ambiguous_discipline_names(ranked_names);
+
     std::vector<double> values(static_cast<size_t>(n_students));
     std::vector<int> entry_of(static_cast<size_t>(n_students));
     for (int d : disc_order) {
         const auto& list = entries[static_cast<size_t>(d)];
-        const bool any_value = std::any_of(list.begin(), list.end(),
-                                           [](const Entry& e) { return !std::isnan(e.value); });
-        if (!any_value) {
+        if (!ranked[static_cast<size_t>(d)]) {
             continue;
         }
         const QString& name = names[d];
@@ -607,14 +660,13 @@ EvaluationResult _evaluate(const EvaluationOptions& options) {
                               : labels[s];
     }
     summary.add_column(QStringLiteral("Gesamtpunkte"), totals_cells, true);
-    // by position: a discipline may be named like a fixed column
+    // the column just added, by position
     const int place_col = summary.column_count();
     summary.add_column(QStringLiteral("Platz"), std::move(placing.place), true);
     summary.add_column(QStringLiteral("Platz_von"), std::move(placing.place_of));
     summary.add_column(QStringLiteral("Urkunde"), std::move(placing.certificate));
     summary.add_column(QStringLiteral("Wertungsklasse"), std::move(klasse_label));
 
-    // the identity columns come before any discipline column, so their names find them
     std::vector<DataTable::SortKey> keys{{place_col, true}};
     for (int c : summary.column_indexes({kWertungsgruppe, kGeschlecht, kNachname, kVorname})) {
         keys.push_back({c, true});

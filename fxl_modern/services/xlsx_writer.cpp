@@ -2,6 +2,7 @@
 
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/core/system_cause.h"
+#include "fxl_modern/core/xlsx_text_escapes.h"
 #include "fxl_modern/services/save_file.h"
 
 #include <xlsxwriter.h>
@@ -73,15 +74,19 @@ bool has_xml_noncharacter(const QString& text) {
     return false;
 }
 
+// The text cut to at most `length` units, never inside a surrogate pair.
+void cut(QString& text, qsizetype length) {
+    if (text.size() > length) {
+        if (length > 0 && text[length - 1].isHighSurrogate()) {
+            --length;
+        }
+        text.truncate(length);
+    }
+}
+
 QByteArray cell_utf8(const QString& text) {
     QString out = text;
-    if (out.size() > kMaxCellText) {
-        qsizetype end = kMaxCellText;
-        if (out[end - 1].isHighSurrogate()) {
-            --end;
-        }
-        out.truncate(end);
-    }
+    cut(out, kMaxCellText);
     if (has_xml_noncharacter(out)) {
         for (QChar& ch : out) {
             if (ch.unicode() >= 0xFFFE) {
@@ -89,7 +94,26 @@ QByteArray cell_utf8(const QString& text) {
             }
         }
     }
-    return out.toUtf8();
+    QString escaped = core::xlsx_escape_text(out);
+    if (escaped.size() > kMaxCellText) {
+        // every escape is six units longer: the longest start of the text whose escaped form
+        // fits (that form only grows with the text)
+        qsizetype fits = 0;
+        qsizetype too_long = out.size();
+        while (too_long - fits > 1) {
+            const qsizetype mid = fits + (too_long - fits) / 2;
+            QString start = out;
+            cut(start, mid);
+            if (core::xlsx_escape_text(start).size() <= kMaxCellText) {
+                fits = mid;
+            } else {
+                too_long = mid;
+            }
+        }
+        cut(out, fits);
+        escaped = core::xlsx_escape_text(out);
+    }
+    return escaped.toUtf8();
 }
 
 void write_cell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const core::Cell& cell) {

@@ -18,8 +18,9 @@ struct XlsxSheet {
 // Writes a workbook (the program's one XLSX writer). Each sheet: a header row with the column
 // names (bold, centred, at the top, thin border all round), then one row per table row from
 // the first column. Numbers become number cells, texts text cells (a text starting with "="
-// stays text), missing cells stay empty. The file is replaced only when complete; a library
-// failure throws core::WorkbookError, file failures as save_file_atomically throws them.
+// stays text, one holding "_x0041_" keeps it: xlsx_text_escapes.h), missing cells stay empty. The
+// file is replaced only when complete; a library failure throws core::WorkbookError, file failures
+// as save_file_atomically throws them.
 void write_xlsx(const QString& path, const std::vector<XlsxSheet>& sheets);
 
 } // namespace fxl::services

@@ -34,10 +34,19 @@ std::vector<Cell> labels(int n) {
     return cells;
 }
 
+// The tab titles as drawn: "&&" shows one "&", a single "&" marks a shortcut and is not shown.
 QStringList tab_titles(const QTabWidget* tabs) {
     QStringList titles;
     for (int i = 0; i < tabs->count(); ++i) {
-        titles.push_back(tabs->tabText(i));
+        const QString text = tabs->tabText(i);
+        QString shown;
+        for (qsizetype k = 0; k < text.size(); ++k) {
+            if (text[k] == u'&' && k + 1 < text.size()) {
+                ++k;
+            }
+            shown += text[k];
+        }
+        titles.push_back(shown);
     }
     return titles;
 }
@@ -69,6 +78,7 @@ private slots:
     void tabs_up_to_eight();
     void numbers_and_texts_share_a_label();
     void all_missing_gives_only_all_tab();
+    void ampersand_shows_in_tab_title();
     void filter_above_eight();
 };
 
@@ -130,6 +140,16 @@ void TestDataPreviewDialog::all_missing_gives_only_all_tab() {
     QVERIFY(dialog.tabs != nullptr);
     QCOMPARE(tab_titles(dialog.tabs), QStringList{"Alle"});
     QCOMPARE(dialog.info_label->text(), QStringLiteral("2 Zeilen • Gruppiert nach Wertungsklasse"));
+}
+
+void TestDataPreviewDialog::ampersand_shows_in_tab_title() {
+    DataPreviewDialog dialog("x", grouped({Cell(QString("R&S")), Cell(QString("5a & 5b"))}),
+                             nullptr, "Wertungsklasse");
+    QCOMPARE(tab_titles(dialog.tabs), (QStringList{"Alle", "R&S", "5a & 5b"}));
+    for (int i = 0; i < dialog.tabs->count(); ++i) {
+        QVERIFY(QKeySequence::mnemonic(dialog.tabs->tabText(i)).isEmpty());
+    }
+    QCOMPARE(shown_rows(qobject_cast<QTableView*>(dialog.tabs->widget(1))), QList<int>{0});
 }
 
 void TestDataPreviewDialog::filter_above_eight() {

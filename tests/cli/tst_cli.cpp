@@ -1,4 +1,5 @@
 // Runs the built fxl-cli as a user would and checks exit codes, messages and files.
+#include "fxl_modern/version.h"
 #include "support/pdf_reading.h"
 #include "support/test_files.h"
 #include "support/xls_writer.h"
@@ -18,13 +19,18 @@ struct Run {
     QString err;
 };
 
-Run run_cli(const QStringList& args) {
-    QProcess p;
+QString built_program(const QString& name) {
     QString dir = qEnvironmentVariable("FXL_BIN_DIR");
     if (dir.isEmpty()) {
         dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
     }
-    const QString bin = dir + QStringLiteral("/fxl-cli");
+    return dir + u'/' + name;
+}
+
+Run run_program(const QString& bin, const QStringList& args,
+                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    QProcess p;
+    p.setProcessEnvironment(env);
     p.start(bin, args);
     if (!p.waitForFinished(120000)) {
         p.kill();
@@ -33,6 +39,10 @@ Run run_cli(const QStringList& args) {
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
+}
+
+Run run_cli(const QStringList& args) {
+    return run_program(built_program(QStringLiteral("fxl-cli")), args);
 }
 
 QString example(const QString& name) {
@@ -51,6 +61,19 @@ class TestCli : public QObject {
     QTemporaryDir dir_;
 
     QString out(const QString& name) const { return dir_.filePath(name); }
+
+    // The evaluation workbook of the example results, written by the first test that needs it.
+    QString example_workbook() {
+        const QString xlsx = out("beispiel/auswertung.xlsx");
+        if (!QFileInfo::exists(xlsx)) {
+            const Run r =
+                run_cli({"evaluate", "--out", xlsx, example("ergebnisse_sportfest_2026.csv")});
+            if (r.code != 0) {
+                qWarning("%s", qPrintable(r.err));
+            }
+        }
+        return xlsx;
+    }
 
 private Q_SLOTS:
     void usage_errors_exit_with_2_data() {
@@ -96,6 +119,19 @@ private Q_SLOTS:
         QCOMPARE(run_cli({"--help"}).code, 0);
     }
 
+    void both_programs_tell_their_version() {
+        // no display needed: the window program answers before it opens anything
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+            env.remove(QString::fromLatin1(name));
+        }
+        for (const QString name : {"fxl-cli", "fxl-auswertung"}) {
+            const Run r = run_program(built_program(name), {"--version"}, env);
+            QCOMPARE(r.code, 0);
+            QCOMPARE(r.out, QStringLiteral("%1 %2\n").arg(name, QLatin1String(fxl::kVersion)));
+        }
+    }
+
     void evaluate_writes_workbook_and_csv() {
         const QString xlsx = out("auswertung/x.xlsx");
         const Run r = run_cli({"evaluate", "--csv", "--compact-pdf", "--out", xlsx,
@@ -129,6 +165,13 @@ private Q_SLOTS:
                           "Muster;5a;w;Sprint;8.1;8,1 s\nMuster;5a;w;Weitsprung;3.1;3 m\n"
                           "Muster;5a;w;Ballwurf;20;20 m\nMuster;5a;w;Dauerlauf;200;200 s\n")
             << "Vorname";
+        QTest::newRow("a discipline named like a summary column")
+            << QByteArray(
+                   "Vorname;Nachname;Klasse;Geschlecht;Disziplin;Endwert;Ergebnis\n"
+                   "Anna;Muster;5a;w;Sprint;8.1;8,1 s\nAnna;Muster;5a;w;Weitsprung;3.1;3 m\n"
+                   "Anna;Muster;5a;w;Ballwurf;20;20 m\nAnna;Muster;5a;w;Dauerlauf;200;200 s\n"
+                   "Anna;Muster;5a;w;Urkunde;1;1\n")
+            << QString::fromUtf8("Die Disziplin „Urkunde“ heißt wie eine Spalte");
     }
     void evaluate_refuses_bad_input() {
         QFETCH(QByteArray, content);
@@ -163,19 +206,143 @@ private Q_SLOTS:
                 fxl::test::read_file(out("ohne/k.payload.csv")).contains("Jörg|Müller|5a|m|\n"));
     }
 
+    void qr_mapping_names_a_column_as_the_list_writes_it_data() {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QString>("map");
+        QTest::addColumn<QByteArray>("payload");
+        // the row: Rufname;Echt;Muster;5a;w
+        QTest::newRow("a header the intake renames")
+            << QByteArray("Vorname;First Name;Nachname;Klasse;Geschlecht") << "Vorname=First Name"
+            << QByteArray("Echt|Muster|5a|w|");
+        QTest::newRow("a header spelled like another column's new name")
+            << QByteArray("First Name;Vorname;Nachname;Klasse;Geschlecht") << "Vorname=Vorname"
+            << QByteArray("Echt|Muster|5a|w|");
+        QTest::newRow("a name after normalisation")
+            << QByteArray("Vorname;First Name;Nachname;Klasse;Geschlecht") << "Vorname=Vorname_2"
+            << QByteArray("Echt|Muster|5a|w|");
+        QTest::newRow("no header: the canonical column")
+            << QByteArray("First Name;Rufname;Nachname;Klasse;Geschlecht") << "Vorname=first_name"
+            << QByteArray("Rufname|Muster|5a|w|");
+    }
+    void qr_mapping_names_a_column_as_the_list_writes_it() {
+        QFETCH(QByteArray, header);
+        QFETCH(QString, map);
+        QFETCH(QByteArray, payload);
+        const QString tag = QString::number(qHash(QTest::currentDataTag()));
+        const QString csv = fxl::test::write_file(dir_.path(), "map" + tag + ".csv",
+                                                  header + "\nRufname;Echt;Muster;5a;w\n");
+        const Run r = run_cli({"qr", "--map", map, "--out", out("map" + tag + "/k.pdf"), csv});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QByteArray written = fxl::test::read_file(out("map" + tag + "/k.payload.csv"));
+        QVERIFY2(written.contains(payload), written.constData());
+    }
+
+    void certificates_never_replace_their_source_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("csv");
+        QTest::newRow("workbook, all kinds") << "Alle" << false;
+        QTest::newRow("workbook, one kind") << "Siegerurkunde" << false;
+        QTest::newRow("CSV, one kind") << "ehren" << true;
+    }
+    void certificates_never_replace_their_source() {
+        QFETCH(QString, kind);
+        QFETCH(bool, csv);
+        const QString folder = out("quelle_" + QString::number(qHash(QTest::currentDataTag())));
+        const QString xlsx = folder + "/v.xlsx";
+        QStringList evaluate{"evaluate", "--out", xlsx};
+        if (csv) {
+            evaluate << "--csv";
+        }
+        QCOMPARE(run_cli(evaluate << example("ergebnisse_sportfest_2026.csv")).code, 0);
+        const QString source = csv ? folder + "/v.csv" : xlsx;
+        const QByteArray before = fxl::test::read_file(source);
+        const QStringList files_before = QDir(folder).entryList(QDir::Files);
+        const Run r = run_cli({"certificates", "--kind", kind, "--out", source, source});
+        if (kind == "Alle") {
+            // one file per kind, each named after the source: none of them is the source
+            QVERIFY2(r.code == 0, qPrintable(r.err));
+            QVERIFY(!lines(r.out).contains(QDir::toNativeSeparators(source)));
+        } else {
+            QCOMPARE(r.code, 1);
+            QVERIFY2(r.err.contains("ist eine der eingelesenen Dateien"), qPrintable(r.err));
+            QVERIFY(r.out.isEmpty());
+            QCOMPARE(QDir(folder).entryList(QDir::Files), files_before);
+        }
+        QCOMPARE(fxl::test::read_file(source), before);
+    }
+
+    void certificates_out_without_suffix_or_a_folder() {
+        const QString xlsx = example_workbook();
+        const Run plain =
+            run_cli({"certificates", "--kind", "sieger", "--out", out("endung/Druck"), xlsx});
+        QVERIFY2(plain.code == 0, qPrintable(plain.err));
+        QCOMPARE(lines(plain.out), QStringList{QDir::toNativeSeparators(out("endung/Druck.pdf"))});
+        QVERIFY(fxl::test::pdf_page_count(out("endung/Druck.pdf")) > 0);
+
+        const Run folder = run_cli({"certificates", "--out", out("beispiel"), xlsx});
+        QCOMPARE(folder.code, 1);
+        QVERIFY2(folder.err.contains("ist ein Ordner"), qPrintable(folder.err));
+        QVERIFY(folder.out.isEmpty());
+    }
+
+    void certificate_kinds_as_the_renderer_reads_them_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("slug"); // the one file written, or empty for all kinds
+        QTest::newRow("ehren") << "ehren"
+                               << "ehren";
+        QTest::newRow("SIEGER") << "SIEGER"
+                                << "sieger";
+        QTest::newRow("teilnahme") << "teilnahme"
+                                   << "teilnahme";
+        QTest::newRow("Alle Urkunden") << "Alle Urkunden"
+                                       << "";
+        QTest::newRow("alle") << "alle"
+                              << "";
+    }
+    void certificate_kinds_as_the_renderer_reads_them() {
+        QFETCH(QString, kind);
+        QFETCH(QString, slug);
+        const QString xlsx = example_workbook();
+        const QString pdf = out("arten/" + QString::number(qHash(kind)) + ".pdf");
+        const Run r = run_cli({"certificates", "--kind", kind, "--out", pdf, xlsx});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        if (slug.isEmpty()) {
+            QVERIFY(lines(r.out).size() > 1);
+        } else {
+            QCOMPARE(lines(r.out), QStringList{QDir::toNativeSeparators(pdf)});
+            const auto pages = fxl::test::read_pdf_text(pdf);
+            QVERIFY(!pages.empty());
+            // the A4 form for Ehrenurkunden, A5 for the others
+            QCOMPARE(pages[0].size.width() > 500, slug == "ehren");
+        }
+    }
+
+    void clamped_offsets_are_reported() {
+        const QString xlsx = example_workbook();
+        const Run r = run_cli({"certificates", "--offset-x", "45", "--offset-y", "-31,5", "--out",
+                               out("grenze/d.pdf"), xlsx});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(r.err.contains(QString::fromUtf8("--offset-x 45 liegt außerhalb von -30 bis 30 "
+                                                  "mm und wird auf 30,0 mm begrenzt.")),
+                 qPrintable(r.err));
+        QVERIFY2(r.err.contains(QString::fromUtf8("auf -30,0 mm begrenzt.")), qPrintable(r.err));
+        const Run inside =
+            run_cli({"certificates", "--offset-x", "30", "--out", out("grenze/e.pdf"), xlsx});
+        QVERIFY(!inside.err.contains("begrenzt"));
+    }
+
     void certificates_from_the_written_workbook() {
-        const QString xlsx = out("runde/a.xlsx");
-        QCOMPARE(
-            run_cli({"evaluate", "--out", xlsx, example("ergebnisse_sportfest_2026.csv")}).code, 0);
+        const QString xlsx = example_workbook();
         const Run r = run_cli({"certificates", "--organizer", "Schule am See", "--offset-x", "45",
                                "--offset-y", "-1,25", "--test-page", "--out",
                                out("runde/druck_alle_urkunden.pdf"), xlsx});
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        // groups of three students give one Ehrenurkunde and two Siegerurkunden each
+        // eight to ten students per class and sex: every kind of certificate
         QCOMPARE(lines(r.out),
                  (QStringList{QDir::toNativeSeparators(out("runde/druck_ehrenurkunde.pdf")),
-                              QDir::toNativeSeparators(out("runde/druck_siegerurkunde.pdf"))}));
-        QVERIFY(r.err.contains("18 Urkunden"));
+                              QDir::toNativeSeparators(out("runde/druck_siegerurkunde.pdf")),
+                              QDir::toNativeSeparators(out("runde/druck_teilnahmeurkunde.pdf"))}));
+        QVERIFY(r.err.contains("55 Urkunden"));
     }
 
     void certificate_offsets_like_the_calibration_input_data() {
@@ -195,12 +362,7 @@ private Q_SLOTS:
         QFETCH(QStringList, offsets);
         QFETCH(double, dx_mm);
         QFETCH(double, dy_mm);
-        const QString xlsx = out("versatz/a.xlsx");
-        if (!QFileInfo::exists(xlsx)) {
-            QCOMPARE(
-                run_cli({"evaluate", "--out", xlsx, example("ergebnisse_sportfest_2026.csv")}).code,
-                0);
-        }
+        const QString xlsx = example_workbook();
         const auto first_word = [&](const QStringList& extra, const QString& name) {
             const QString pdf = out("versatz/" + name);
             const Run r =

@@ -79,6 +79,25 @@ private Q_SLOTS:
         QVERIFY(is_missing(out.at(2, 0)));
     }
 
+    // "Vorname;Vorname;Vorname_2" normalises to Vorname, Vorname_2, Vorname_2.
+    void concat_joins_equal_names_by_occurrence() {
+        const auto twice = make({"Vorname", "Vorname_2", "Vorname_2"}, {{t("a"), t("b"), t("c")}});
+        const auto once = make({"Vorname_2", "X"}, {{t("d"), t("x")}});
+        const auto out = DataTable::concat({twice, once, twice});
+        QCOMPARE(out.column_names(), (QStringList{"Vorname", "Vorname_2", "Vorname_2", "X"}));
+        QCOMPARE(out.row_count(), 3);
+        const std::vector<QStringList> rows{
+            {"a", "b", "c", ""}, {"", "d", "", "x"}, {"a", "b", "c", ""}};
+        for (int r = 0; r < 3; ++r) {
+            QStringList got;
+            for (int c = 0; c < out.column_count(); ++c) {
+                got << out.cell_text(r, c);
+            }
+            QCOMPARE(got, rows[static_cast<size_t>(r)]);
+        }
+        QVERIFY(is_missing(out.at(1, 2)));
+    }
+
     void concat_keeps_whole_only_when_every_part_is_whole() {
         DataTable a;
         a.add_column("P", {n(1), n(2)}, true);

@@ -106,6 +106,9 @@ private Q_SLOTS:
         QTest::newRow("input order of groups kept")
             << Groups{{"8", "7"}, {"6", "5"}} << grades << Groups{{"7", "8"}, {"5", "6"}};
         QTest::newRow("nothing available") << Groups{{"5", "6"}} << QStringList{} << Groups{};
+        QTest::newRow("available value with blanks matched trimmed")
+            << Groups{{" 5a ", "5b"}, {"6a", "6b"}} << QStringList{" 5a ", "5b", "6a", " 6b"}
+            << Groups{{"5a", "5b"}, {"6a", "6b"}};
     }
     void explicit_groups() {
         QFETCH(Groups, groups);
@@ -128,6 +131,19 @@ private Q_SLOTS:
         QCOMPARE(map.value("6a"), QString("6a"));
         QCOMPARE(map.value("6b"), QString("6b"));
         QCOMPARE(build_effective_group_config("Jahrgang", groups, available), map);
+    }
+
+    void effective_map_places_values_with_blanks_by_their_trimmed_text() {
+        // Classes as read from a file that pads some of them; "5a" alone is no value here.
+        const QStringList available{" 5a ", "5b", "6a "};
+        const auto map = build_effective_group_config("Klasse", {{"5a", "5b"}}, available);
+        QCOMPARE(map.value(" 5a "), QString("5a+5b"));
+        QCOMPARE(map.value("5b"), QString("5a+5b"));
+        // Outside a group a value keeps its own text.
+        QCOMPARE(map.value("6a "), QString("6a "));
+        const auto padded = build_effective_group_config("Klasse", {}, {" 5a ", "5a"});
+        QCOMPARE(padded.value(" 5a "), QString(" 5a "));
+        QCOMPARE(padded.value("5a"), QString("5a"));
     }
 
     void age_data() {

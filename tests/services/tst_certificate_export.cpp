@@ -601,6 +601,85 @@ private Q_SLOTS:
         QFile::remove(r.out_pdf);
     }
 
+    void base_path_rules_data() {
+        QTest::addColumn<QString>("out");     // relative to the scratch folder
+        QTest::addColumn<QString>("written"); // the file written, or empty for a refusal
+        QTest::newRow("no suffix gets .pdf") << "Druck"
+                                             << "Druck.pdf";
+        QTest::newRow("another suffix stays") << "Druck.2026"
+                                              << "Druck.2026";
+        QTest::newRow("an existing folder") << "ordner"
+                                            << "";
+        QTest::newRow("a path ending in a separator") << "neu/"
+                                                      << "";
+    }
+    void base_path_rules() {
+        QFETCH(QString, out);
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("ordner"));
+        const CertificateOptions o =
+            options_for(one_student("Siegerurkunde"), dir.filePath(out), "sieger");
+        if (written.isEmpty()) {
+            QString kind;
+            const QString message =
+                fxl::test::error_message([&] { run_certificate_export(o); }, &kind);
+            QCOMPARE(kind, QString("FileError"));
+            QVERIFY2(message.contains("ist ein Ordner"), qPrintable(message));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                     QStringList{"ordner"});
+            QVERIFY(QDir(dir.filePath("ordner")).isEmpty());
+        } else {
+            QCOMPARE(run_certificate_export(o).out_pdf, dir.filePath(written));
+            QCOMPARE(fxl::test::pdf_page_count(dir.filePath(written)), 1);
+        }
+    }
+
+    void never_replaces_the_source_file_data() {
+        QTest::addColumn<QString>("source"); // the file the rows came from
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("request");
+        QTest::newRow("workbook, one kind") << "v.xlsx"
+                                            << "v.xlsx"
+                                            << "Ehrenurkunde";
+        QTest::newRow("CSV, another spelling") << "v.csv"
+                                               << "sub/../v.csv"
+                                               << "sieger";
+        QTest::newRow("the file of one of several kinds") << "Druck_siegerurkunde.pdf"
+                                                          << "Druck.pdf"
+                                                          << "Alle";
+    }
+    void never_replaces_the_source_file() {
+        QFETCH(QString, source);
+        QFETCH(QString, out);
+        QFETCH(QString, request);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("sub"));
+        const QString source_path = fxl::test::write_file(dir.path(), source, "Quelle");
+        CertificateOptions o = options_for(table_of_kinds({"Ehrenurkunde", "Siegerurkunde"}),
+                                           dir.filePath(out), request);
+        o.source_path = source_path;
+        QString kind;
+        const QString message = fxl::test::error_message([&] { run_certificate_export(o); }, &kind);
+        QCOMPARE(kind, QString("FileError"));
+        QVERIFY2(message.contains("eine der eingelesenen Dateien"), qPrintable(message));
+        QCOMPARE(fxl::test::read_file(source_path), QByteArray("Quelle"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{source});
+    }
+
+    void whole_numbers_in_name_cells_print_as_digits() {
+        DataTable t;
+        // a spreadsheet column of names and numbers: read back as a column of real numbers
+        t.add_column("Vorname", {Cell(123.0), text("Anna")});
+        t.add_column("Nachname", {text("Meyer"), Cell(7.5)});
+        t.add_column("Urkunde", {text("Siegerurkunde"), text("Siegerurkunde")});
+        QTemporaryDir dir;
+        const auto pages = read_pdf_text(
+            run_certificate_export(options_for(t, dir.filePath("n.pdf"), "sieger")).out_pdf);
+        QVERIFY(find_text(pages[0], "123 Meyer", false));
+        QVERIFY(find_text(pages[1], "Anna 7.5", false));
+    }
+
     void creates_missing_folders() {
         QTemporaryDir dir;
         const QString out = dir.filePath("neu/tiefer/Druck.pdf");

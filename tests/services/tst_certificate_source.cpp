@@ -162,6 +162,25 @@ private Q_SLOTS:
         QVERIFY(no_missing_cell(source));
     }
 
+    void numbers_in_text_fields_read_as_typed() {
+        // cells a spreadsheet program stored as numbers in columns that hold words
+        std::vector<Row> rows = summary_rows();
+        rows[1][4] = Cell(123.0); // Vorname
+        rows[2][1] = Cell(5.0);   // Klasse
+        rows[2][0] = Cell(5.0);   // Wertungsgruppe
+        rows[3][3] = Cell(12.5);  // Nachname: not whole, shown as before
+        const QString path = dir_.filePath("zahlen.xlsx");
+        write_workbook(path, {{"Rangliste", rows}});
+        const DataTable source = prepare_certificate_source(_read_certificate_source(path));
+        QCOMPARE(text_at(source, 0, "Vorname"), QString("123"));
+        QCOMPARE(text_at(source, 1, "Klasse"), QString("5"));
+        QCOMPARE(text_at(source, 1, "Wertungsgruppe"), QString("5"));
+        QCOMPARE(text_at(source, 2, "Nachname"), QString("12.5"));
+        QCOMPARE(text_at(source, 0, "Nachname"), QString("Meyer"));
+        // the points stay numbers
+        QCOMPARE(fxl::core::number_of(source.at(1, "Gesamtpunkte")), 2.0);
+    }
+
     void reads_csv_with_canonical_names_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("bytes");

@@ -2,6 +2,7 @@
 #include "fxl_modern/core/xlsx_reader.h"
 #include "fxl_modern/services/evaluation_workbook.h"
 #include "fxl_modern/services/sheet_names.h"
+#include "fxl_modern/services/xlsx_writer.h"
 #include "support/summary_builder.h"
 
 #include <QFile>
@@ -159,6 +160,45 @@ private Q_SLOTS:
                      QChar(QChar::ReplacementCharacter));
         // the control character inside a cell is the file format's own escape and comes back
         QCOMPARE(back.cell_text(0, back.column_index("Wertungsgruppe")), odd_group);
+    }
+
+    void texts_that_look_like_escapes_read_back_as_written_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("an escape") << "Lauf_x0041_";
+        QTest::newRow("the escaped underscore") << "_x005F_";
+        QTest::newRow("lower-case digits") << "_x00e4_ und _x00E4_";
+        QTest::newRow("two in a row") << "_x0041__x0042_";
+        QTest::newRow("not four digits") << "_x004_ _x00411_ _x0041";
+        QTest::newRow("no hexadecimal digits") << "_x0x41_ _x+041_ _X0041_";
+        QTest::newRow("with a control character") << QString("_x000D_") + QChar(0x0D) + "_";
+    }
+    void texts_that_look_like_escapes_read_back_as_written() {
+        QFETCH(QString, text);
+        DataTable table;
+        table.add_column(text, {Cell(text), Cell(QString("x") + text)});
+        QTemporaryDir dir;
+        const QString path = dir.filePath("zeichen.xlsx");
+        write_xlsx(path, {XlsxSheet{"Rangliste", &table, std::nullopt}});
+        const DataTable back = fxl::core::read_result_workbook(path);
+        QCOMPARE(back.column_names(), QStringList{text});
+        QCOMPARE(back.cell_text(0, 0), text);
+        QCOMPARE(back.cell_text(1, 0), QString("x") + text);
+    }
+
+    void longest_text_is_cut_to_fit_with_its_escapes() {
+        QString text;
+        while (text.size() < 40000) {
+            text += "_x0041_";
+        }
+        DataTable table;
+        table.add_column("Name", {Cell(text)});
+        QTemporaryDir dir;
+        const QString path = dir.filePath("lang.xlsx");
+        write_xlsx(path, {XlsxSheet{"Rangliste", &table, std::nullopt}});
+        const QString back = fxl::core::read_result_workbook(path).cell_text(0, 0);
+        QVERIFY(text.startsWith(back));
+        // every "_x0041_" is written as "_x005F_x0041_" (13 units), at most 32,767 in the cell
+        QVERIFY2(back.size() >= 32767 / 13 * 7 - 7, qPrintable(QString::number(back.size())));
     }
 
     void empty_summary_gives_only_rangliste() {

@@ -1,5 +1,6 @@
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/services/ranking_engine.h"
+#include "support/test_files.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -705,6 +706,47 @@ private Q_SLOTS:
         } catch (const DataError& e) {
             QVERIFY2(e.message().contains(needle), qPrintable(e.message()));
         }
+    }
+
+    void disciplines_named_like_summary_columns_data() {
+        QTest::addColumn<QStringList>("disciplines"); // each with a value for both students
+        QTest::addColumn<QStringList>("refused");     // named in the message; empty: evaluated
+        QTest::newRow("Platz") << QStringList{"Sprint", "Platz"} << QStringList{"„Platz“"};
+        QTest::newRow("two fixed names") << QStringList{"Urkunde", "Gesamtpunkte", "Sprint"}
+                                         << QStringList{"„Urkunde“", "„Gesamtpunkte“"};
+        QTest::newRow("identity and group columns")
+            << QStringList{"Wertungsklasse", "Klassenstufe", "Platz_von"}
+            << QStringList{"„Wertungsklasse“", "„Klassenstufe“", "„Platz_von“"};
+        QTest::newRow("another discipline's points")
+            << QStringList{"Sprint", "Punkte_Sprint"} << QStringList{"„Punkte_Sprint“"};
+        QTest::newRow("other letter case is another name")
+            << QStringList{"platz", "Punkte_Wurf"} << QStringList{};
+    }
+    void disciplines_named_like_summary_columns() {
+        QFETCH(QStringList, disciplines);
+        QFETCH(QStringList, refused);
+        QStringList lines;
+        for (const QString& d : disciplines) {
+            lines << row("Anna", "5a", "w", d, "3") << row("Bea", "5a", "w", d, "4");
+        }
+        Fixture fx;
+        const QString message = fxl::test::error_message([&] { fx.evaluate(kHeader, lines); });
+        if (refused.isEmpty()) {
+            QCOMPARE(message, QString("<no error>"));
+            return;
+        }
+        for (const QString& name : refused) {
+            QVERIFY2(message.contains(name), qPrintable(message));
+        }
+        QVERIFY2(message.contains("umbenennen"), qPrintable(message));
+        QVERIFY(!message.contains("„Sprint“"));
+    }
+
+    void a_discipline_without_values_takes_no_name() {
+        Fixture fx;
+        const auto res = fx.evaluate(
+            kHeader, {row("Anna", "5a", "w", "Sprint", "8"), row("Anna", "5a", "w", "Platz", "–")});
+        QCOMPARE(res.summary_df.column_names().count("Platz"), 1);
     }
 
     void empty_input_gives_empty_result() {

@@ -1,0 +1,49 @@
+#include "fxl_modern/app/dialog_widgets.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+
+namespace fxl::app {
+
+QGroupBox* titled_group_box(const QString& title, QLayout* inner, QWidget* parent) {
+    auto* box = new QGroupBox(title, parent);
+    inner->setContentsMargins(10, 8, 10, 10);
+    box->setLayout(inner);
+    return box;
+}
+
+QLabel* muted_label(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("MutedLabel"));
+    label->setWordWrap(true);
+    return label;
+}
+
+QPushButton* primary_button(const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QStringLiteral("PrimaryButton"));
+    return button;
+}
+
+QHBoxLayout* button_row(std::initializer_list<QPushButton*> buttons) {
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    for (QPushButton* button : buttons) {
+        row->addWidget(button);
+    }
+    return row;
+}
+
+QHBoxLayout* left_row(std::initializer_list<QWidget*> widgets) {
+    auto* row = new QHBoxLayout();
+    for (QWidget* widget : widgets) {
+        row->addWidget(widget);
+    }
+    row->addStretch(1);
+    return row;
+}
+
+} // namespace fxl::app

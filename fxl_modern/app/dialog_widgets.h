@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <initializer_list>
+
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QLayout;
+class QPushButton;
+class QWidget;
+
+namespace fxl::app {
+
+// Small building blocks the dialogs and pages share, so that each _build function reads like its
+// layout.
+
+// A group box titled `title` holding `inner`, with the inner margins 10, 8, 10, 10 px.
+QGroupBox* titled_group_box(const QString& title, QLayout* inner, QWidget* parent);
+
+// A secondary text (object name MutedLabel) with word wrap.
+QLabel* muted_label(const QString& text, QWidget* parent);
+
+// The main action of a dialog (object name PrimaryButton).
+QPushButton* primary_button(const QString& text, QWidget* parent);
+
+// A row of buttons pushed to the right by a stretch.
+QHBoxLayout* button_row(std::initializer_list<QPushButton*> buttons);
+
+// A row of widgets on the left, followed by a stretch.
+QHBoxLayout* left_row(std::initializer_list<QWidget*> widgets);
+
+} // namespace fxl::app

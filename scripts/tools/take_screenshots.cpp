@@ -1,0 +1,177 @@
+// Loads the example files into the window, drives each page as a person would (preview on the
+// evaluation page, latest evaluation on the certificate page) and writes one PNG per page.
+// Run through scripts/screenshots.sh.
+//
+//   fxl-screenshots <output dir> [--size WIDTHxHEIGHT] [--dialogs]
+//
+// --dialogs also writes the dialogs, opened from the window so that they carry its look.
+
+#include "fxl_modern/app/data_preview_dialog.h"
+#include "fxl_modern/app/discipline_profile_dialog.h"
+#include "fxl_modern/app/group_config_dialog.h"
+#include "fxl_modern/app/import_assistant_dialog.h"
+#include "fxl_modern/app/main_window.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QImageWriter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QThread>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+using fxl::app::MainWindow;
+using fxl::app::Page;
+using fxl::app::page_index;
+
+// A window whose message boxes and file dialogs answer at once, so nothing blocks.
+class ScreenshotWindow final : public MainWindow {
+public:
+    QMessageBox::StandardButton _show_message(QMessageBox::Icon, const QString& title,
+                                              const QString& text,
+                                              QMessageBox::StandardButtons) override {
+        std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(text));
+        return QMessageBox::Ok;
+    }
+    bool _ask_to_open(const QString&, const QString&, const QString&) override { return false; }
+    bool _open_with_desktop(const QString&) override { return false; }
+    QStringList _pick_open_files(const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QString _pick_open_file(const QString&, const QString&, const QString&) override { return {}; }
+    QString _pick_save_file(const QString&, const QString&, const QString&) override { return {}; }
+};
+
+void settle() {
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+    }
+}
+
+bool save(QWidget* widget, const QDir& dir, const QString& name) {
+    settle();
+    const QString path = dir.filePath(name);
+    QImageWriter writer(path, "png");
+    writer.setQuality(0); // strongest compression
+    if (!writer.write(widget->grab().toImage())) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(writer.errorString()));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+// Clicks the button with this text on the page, when it is there and enabled.
+bool click_button(QWidget* page, const QString& text) {
+    for (QPushButton* button : page->findChildren<QPushButton*>()) {
+        if (button->text() == text && button->isEnabled() && button->isVisible()) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+void wait_for_task(MainWindow& window) {
+    QDeadlineTimer deadline(60000);
+    while (window.current_worker && !deadline.hasExpired()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    settle();
+}
+
+bool save_dialog(QDialog* dialog, const QDir& dir, const QString& name) {
+    dialog->show();
+    const bool ok = save(dialog, dir, name);
+    dialog->reject();
+    delete dialog;
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: fxl-screenshots <output dir> [--size WxH] [--dialogs]\n");
+        return 2;
+    }
+    QSize size(1520, 980);
+    bool dialogs = false;
+    for (int i = 2; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--dialogs")) {
+            dialogs = true;
+        } else if (args[i] == QLatin1String("--size") && i + 1 < args.size()) {
+            const QStringList parts = args[++i].split(QLatin1Char('x'));
+            if (parts.size() == 2) {
+                size = QSize(parts[0].toInt(), parts[1].toInt());
+            }
+        }
+    }
+    QDir out(args[1]);
+    out.mkpath(QStringLiteral("."));
+    const QDir examples(QStringLiteral(FXL_SOURCE_ROOT "/examples"));
+
+    ScreenshotWindow window;
+    window.resize(size);
+    window.show();
+    settle();
+
+    bool ok = true;
+    const auto show_page = [&window](Page page) {
+        window.stack->setCurrentIndex(page_index(page));
+        settle();
+        return window.stack->currentWidget();
+    };
+    // The overview as it greets a teacher, before anything is loaded.
+    show_page(Page::Dashboard);
+    ok &= save(&window, out, QStringLiteral("01_uebersicht.png"));
+    window._add_eval_paths({examples.filePath(QStringLiteral("ergebnisse_sportfest_2026.csv"))});
+    window._add_student_paths(
+        {examples.filePath(QStringLiteral("schuelerlisten/schuelerliste_klassen_5_6.csv"))});
+    show_page(Page::Qr);
+    ok &= save(&window, out, QStringLiteral("02_qr_vorbereitung.png"));
+    if (click_button(show_page(Page::Evaluation), QStringLiteral("Vorschau"))) {
+        wait_for_task(window);
+    }
+    ok &= save(&window, out, QStringLiteral("03_auswertung.png"));
+    if (click_button(show_page(Page::Certificate),
+                     QStringLiteral("Letzte Auswertung übernehmen"))) {
+        wait_for_task(window);
+    }
+    ok &= save(&window, out, QStringLiteral("04_urkundendruck.png"));
+
+    if (dialogs) {
+        using namespace fxl::app;
+        const fxl::core::DataTable raw = window.cached_raw_df.value_or(fxl::core::DataTable());
+        ok &= save_dialog(new DataPreviewDialog(QStringLiteral("Rohdaten-Vorschau"), raw, &window,
+                                                QStringLiteral("Klasse")),
+                          out, QStringLiteral("dialog_datenvorschau.png"));
+        ok &= save_dialog(
+            new ImportAssistantDialog(ImportMode::evaluation, window.eval_files, {}, &window), out,
+            QStringLiteral("dialog_import_auswertung.png"));
+        ok &= save_dialog(new ImportAssistantDialog(ImportMode::students, window.student_files,
+                                                    window._current_student_mapping(), &window),
+                          out, QStringLiteral("dialog_import_schueler.png"));
+        QStringList classes;
+        const int klasse = raw.column_index(QStringLiteral("Klasse"));
+        for (int row = 0; klasse >= 0 && row < raw.row_count(); ++row) {
+            const QString value = raw.cell_text(row, klasse);
+            if (!value.isEmpty() && !classes.contains(value)) {
+                classes.push_back(value);
+            }
+        }
+        ok &= save_dialog(
+            new GroupConfigDialog(QStringLiteral("Klasse"), classes, {}, std::nullopt, &window),
+            out, QStringLiteral("dialog_gruppen.png"));
+        ok &= save_dialog(new DisciplineProfileDialog(&window, window.profile, raw), out,
+                          QStringLiteral("dialog_disziplinprofil.png"));
+    }
+    return ok ? 0 : 1;
+}

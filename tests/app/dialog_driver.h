@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QApplication>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest>
+
+// Drives dialogs as a person does: buttons are found by their text, and the message boxes a
+// dialog opens are read and closed as soon as they appear.
+
+// The one push button of `parent` with exactly this text; fails the test when there is none.
+inline QPushButton* find_button(QWidget* parent, const QString& text) {
+    QPushButton* found = nullptr;
+    for (QPushButton* button : parent->findChildren<QPushButton*>()) {
+        if (button->text() == text) {
+            found = button;
+        }
+    }
+    if (found == nullptr) {
+        QTest::qFail(qPrintable(QStringLiteral("no button \"%1\"").arg(text)), __FILE__, __LINE__);
+    }
+    return found;
+}
+
+// Clicks the first item of `list` with exactly this text; fails the test when there is none.
+// The list must be shown, so that its items have a place on the screen.
+inline void click_item(QListWidget* list, const QString& text) {
+    const QList<QListWidgetItem*> items = list->findItems(text, Qt::MatchExactly);
+    if (items.isEmpty()) {
+        QTest::qFail(qPrintable(QStringLiteral("no item \"%1\"").arg(text)), __FILE__, __LINE__);
+        return;
+    }
+    list->scrollToItem(items.first());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(items.first()).center());
+}
+
+// The texts of a list's items, top to bottom.
+inline QStringList item_texts(const QListWidget* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) {
+        texts.push_back(list->item(i)->text());
+    }
+    return texts;
+}
+
+// While alive, records every modal message box as "title: text" and closes it with its
+// default answer.
+class MessageCatcher {
+public:
+    MessageCatcher() {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box != nullptr && box->isVisible()) {
+                boxes.push_back(box->windowTitle() + QStringLiteral(": ") + box->text());
+                box->done(QMessageBox::Ok);
+            }
+        });
+        timer_.start();
+    }
+
+    QStringList boxes;
+
+private:
+    QTimer timer_;
+};
