@@ -19,7 +19,6 @@ case "$seconds" in
     ;;
 esac
 
-FXL_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 fxl_install_missing "${FXL_BUILD_PACKAGES[@]}" "${FXL_FUZZ_PACKAGES[@]}"
 
 dir=${FXL_FUZZ_BUILD_DIR:-build-fuzz}

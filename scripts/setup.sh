@@ -11,6 +11,10 @@ FXL_BUILD_PACKAGES=(
 FXL_PACKAGE_PACKAGES=(
     dpkg-dev file strace desktop-file-utils
 )
+# scripts/fuzz.sh only: clang with libFuzzer and the sanitizer runtimes.
+FXL_FUZZ_PACKAGES=(
+    clang-14 libclang-rt-14-dev
+)
 FXL_TEST_PACKAGES=(
     libpoppler-qt6-dev libzxing-dev libbenchmark-dev xvfb xauth
     "${FXL_PACKAGE_PACKAGES[@]}"
