@@ -13,7 +13,15 @@ shift || true
 fxl_install_missing "${FXL_BUILD_PACKAGES[@]}" "${FXL_TEST_PACKAGES[@]}"
 cmake -S . -B build -G Ninja -DFXL_BUILD_TESTS=ON >/dev/null
 cmake --build build --parallel 6 --target fxl-screenshots
-# Each run starts with an empty home folder, so nothing of the user's is read or written.
-home=$(mktemp -d)
+# A throw-away home folder with a readable name, since its paths show in the pictures: the
+# examples sit in its Downloads, the outputs go to its Documents, nothing of the user's is
+# read or written.
+home=${TMPDIR:-/tmp}/fxl-beispiel
+rm -rf "$home"
 trap 'rm -rf "$home"' EXIT
-HOME=$home LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen build/bin/fxl-screenshots "$out" "$@"
+mkdir -p "$home/Documents" "$home/Downloads"
+cp examples/*.csv examples/schuelerlisten/*.csv "$home/Downloads/"
+mkdir -p "$home/Downloads/schuelerlisten"
+mv "$home/Downloads/schuelerliste_"*.csv "$home/Downloads/schuelerlisten/"
+HOME=$home LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen build/bin/fxl-screenshots "$out" \
+    --examples "$home/Downloads" "$@"

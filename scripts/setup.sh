@@ -15,6 +15,11 @@ FXL_PACKAGE_PACKAGES=(
 FXL_FUZZ_PACKAGES=(
     clang-14 libclang-rt-14-dev
 )
+# The cross compiler for scripts/check_windows_code.sh (large, so not part of the tests' list:
+# the check runs with the tests wherever it is installed).
+FXL_WINDOWS_CHECK_PACKAGES=(
+    g++-mingw-w64-x86-64-posix
+)
 FXL_TEST_PACKAGES=(
     libpoppler-qt6-dev libzxing-dev libbenchmark-dev xvfb xauth
     "${FXL_PACKAGE_PACKAGES[@]}"

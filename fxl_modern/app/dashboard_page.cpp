@@ -84,8 +84,6 @@ QFrame* build_action_card(const ActionCardInfo& info, std::function<void()> on_p
     card->setObjectName(QString::fromLatin1(info.card_name));
     card->setCursor(Qt::PointingHandCursor);
     card->setMinimumHeight(176);
-    // Hover rules need hover events, also before the style sheet asks for them.
-    card->setAttribute(Qt::WA_Hover);
     auto* card_layout = new QVBoxLayout(card);
     card_layout->setContentsMargins(0, 0, 0, 0);
     card_layout->setSpacing(0);

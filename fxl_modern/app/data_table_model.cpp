@@ -11,7 +11,7 @@ void DataTableModel::set_table(const core::DataTable& table) {
     beginResetModel();
     table_ = table;
     for (int c = 0; c < table_.column_count(); ++c) {
-        for (core::Cell& cell : table_.column(c).cells) {
+        for (core::Cell& cell : table_.mutable_column(c).cells) {
             if (core::is_missing(cell)) {
                 cell = QString();
             }

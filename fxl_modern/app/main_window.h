@@ -69,6 +69,7 @@ public:
     core::DataTable preview_clean_long_df;
     core::DataTable certificate_source_df;
     core::DataTable certificate_filtered_df;
+    QString certificate_source_file; // file the certificate rows came from; empty: in memory
 
     // ---- Shell: sidebar, header, pages, status line (main_window.cpp) ---------------------
 

@@ -109,8 +109,8 @@ QGroupBox::title {
     left: 14px;
     padding: 0px 8px;
 }
-QListWidget, QTableWidget, QTableView, QTextEdit, QLineEdit, QComboBox, QDateEdit, QSpinBox,
-QDoubleSpinBox {
+QListWidget, QTableWidget, QTableView, QTextEdit, QPlainTextEdit, QLineEdit, QComboBox, QDateEdit,
+QSpinBox, QDoubleSpinBox {
     background: #ffffff;
     border: 1px solid #dbe4ef;
     border-radius: 12px;
@@ -134,7 +134,8 @@ QComboBox::down-arrow {
 QSpinBox, QDoubleSpinBox {
     padding-right: 30px;
 }
-QTextEdit#ReadOnlyPane {
+/* A plain text box is no text edit to the sheet; both serve as read-only panes. */
+QTextEdit#ReadOnlyPane, QPlainTextEdit#ReadOnlyPane {
     background: #f8fafc;
 }
 QHeaderView::section {

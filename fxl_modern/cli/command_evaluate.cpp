@@ -73,7 +73,7 @@ int command_evaluate(const QStringList& arguments) {
     const QList<QStringList> requested_groups = groups_from(parser.values(group_opt));
 
     // The same checks as the evaluation page: all four categories, groups of present values.
-    const core::DataTable raw = services::load_eval_raw_df(files);
+    core::DataTable raw = services::load_eval_raw_df(files);
     const QStringList missing = services::missing_required_category_labels(raw);
     if (!missing.isEmpty()) {
         print_err(services::missing_categories_message(missing));
@@ -107,6 +107,7 @@ int command_evaluate(const QStringList& arguments) {
     options.age_reference = age_reference.value_or(QDate::currentDate());
     options.separate_by_gender = !parser.isSet(together_opt);
     options.progress = progress_to_stderr();
+    options.raw_df = std::move(raw);
 
     const services::EvaluationResult result = services::run_evaluation_export(options);
     print_paths({result.out_xlsx.value_or(QString()), result.out_csv.value_or(QString()),

@@ -4,41 +4,55 @@
 #include "fxl_modern/core/system_cause.h"
 #include "fxl_modern/core/windows1252.h"
 
+#include <QByteArrayView>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QStringDecoder>
 #include <algorithm>
 #include <deque>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace fxl::core {
 
 namespace {
 
-struct Decoded {
-    bool ok = false;
-    QString text;
-};
+// The two encodings a reading decodes with. Separators, quotes and line ends are ASCII in both,
+// so the records are found in the bytes and only distinct field texts are ever decoded.
+enum class Encoding { Utf8, Windows1252 };
 
-Decoded decode_utf8(const QByteArray& bytes, bool strip_bom) {
-    QStringDecoder decoder(QStringDecoder::Utf8, strip_bom
-                                                     ? QStringDecoder::Flag::Stateless
-                                                     : QStringDecoder::Flag::Stateless |
-                                                           QStringDecoder::Flag::ConvertInitialBom);
-    Decoded d;
-    d.text = decoder.decode(bytes);
-    d.ok = !decoder.hasError();
-    return d;
+const QByteArrayView kBom("\xEF\xBB\xBF");
+
+QString decode(std::string_view bytes, Encoding encoding) {
+    if (encoding == Encoding::Utf8) {
+        // fromUtf8 would drop a mark at the start of the field; inside a file it is a character
+        QString text;
+        while (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+            text.append(QChar(0xFEFF));
+            bytes.remove_prefix(3);
+        }
+        return text + QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+    // the bytes were checked before parsing: the code page defines every one of them
+    return decode_windows1252(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())))
+        .value_or(QString());
 }
 
-// A UTF-8 byte-order mark in front of Windows-1252 text (a file saved as UTF-8 and extended by
-// another program) is a mark, not the letters "ï»¿" of the first header.
-Decoded decode_cp1252(const QByteArray& bytes) {
-    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
-    std::optional<QString> text = decode_windows1252(bom ? bytes.mid(3) : bytes);
-    return text ? Decoded{true, std::move(*text)} : Decoded{};
+// The five bytes Windows-1252 leaves undefined.
+bool has_undefined_windows1252_byte(QByteArrayView bytes) {
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool is_blank_text(const QString& text) {
+    return QStringView(text).trimmed().isEmpty();
 }
 
 struct Reading {
@@ -48,49 +62,68 @@ struct Reading {
     DataTable table;
 };
 
-bool is_blank(QStringView s) {
-    return s.trimmed().isEmpty();
-}
-
-// Shares one string per distinct value of a column: exports repeat names, classes and
-// disciplines on every row, and one allocation per distinct text keeps reading fast.
-class Interner {
+// One cell per distinct text of a column: exports repeat names, classes and disciplines on
+// every row, so each of them is decoded and stored once and every row shares it. A blank
+// text is a missing cell.
+class FieldCells {
 public:
-    QString get(QStringView view) {
-        if (view == QStringView(last_)) {
-            return last_; // rows of one student or discipline follow each other
+    explicit FieldCells(Encoding encoding)
+        : encoding_(encoding) {}
+
+    // `stable` tells that the bytes stay in place for the whole reading (they are part of the
+    // file); others are copied before they become a key.
+    const Cell& get(std::string_view bytes, bool stable) {
+        if (bytes.empty()) {
+            return missing_;
         }
-        const auto it = seen_.constFind(view);
-        if (it != seen_.constEnd()) {
-            last_ = it.value();
-            return last_;
+        if (last_ != nullptr && last_->first == bytes) {
+            return last_->second; // rows of one student or discipline follow each other
         }
-        last_ = view.toString();
-        seen_.insert(QStringView(last_), last_); // the key views the value's own shared data
-        return last_;
+        auto it = seen_.find(bytes);
+        if (it == seen_.end()) {
+            std::string_view key = bytes;
+            if (!stable) {
+                key = owned_.emplace_back(bytes);
+            }
+            QString text = decode(bytes, encoding_);
+            it = seen_.emplace(key, is_blank_text(text) ? Cell() : Cell(std::move(text))).first;
+        }
+        last_ = &*it;
+        return it->second;
     }
 
 private:
-    QString last_;
-    QHash<QStringView, QString> seen_;
+    Encoding encoding_;
+    Cell missing_;
+    std::unordered_map<std::string_view, Cell> seen_;
+    std::deque<std::string> owned_;
+    const std::pair<const std::string_view, Cell>* last_ = nullptr;
 };
 
-// Parses decoded text with one separator. Blank lines and lines whose cells are all empty are
-// skipped, also before the header; the first other line is the header; a row with more fields
-// than the header fails the reading.
-Reading parse_csv(QStringView text, QChar sep) {
+// One field of a record: its bytes, and whether they lie in the file itself (an unquoted
+// field) or in a buffer of the record (a quoted one, with its doubled quotes undone).
+struct Field {
+    std::string_view bytes;
+    bool in_file = true;
+};
+
+// Parses bytes in one encoding with one separator. Blank lines and lines whose cells are all
+// empty are skipped, also before the header; the first other line is the header; a row with
+// more fields than the header fails the reading.
+Reading parse_csv(std::string_view text, Encoding encoding, char sep) {
     Reading result;
-    const QChar* p = text.data();
-    const qsizetype n = text.size();
-    qsizetype i = 0;
+    const char* p = text.data();
+    const size_t n = text.size();
+    size_t i = 0;
     int line = 1;
 
-    std::vector<QStringView> fields;
-    std::deque<QString> unquoted; // texts of quoted fields, alive for one record
+    std::vector<Field> fields;
+    std::deque<std::string> unquoted; // texts of quoted fields, alive for one record
     bool have_header = false;
     QStringList header;
     std::vector<std::vector<Cell>> columns;
-    std::vector<Interner> interners;
+    std::vector<FieldCells> cells_of;
+    std::vector<const Cell*> row;
 
     while (i < n) {
         const int record_line = line;
@@ -99,17 +132,17 @@ Reading parse_csv(QStringView text, QChar sep) {
         bool record_done = false;
         bool line_empty = true;
         while (!record_done) {
-            if (i < n && p[i] == u'"') {
+            if (i < n && p[i] == '"') {
                 line_empty = false;
                 ++i;
-                QString& field = unquoted.emplace_back();
+                std::string& field = unquoted.emplace_back();
                 bool closed = false;
-                qsizetype chunk = i;
+                size_t chunk = i;
                 while (i < n) {
-                    if (p[i] == u'"') {
+                    if (p[i] == '"') {
                         field.append(p + chunk, i - chunk);
-                        if (i + 1 < n && p[i + 1] == u'"') {
-                            field.append(u'"');
+                        if (i + 1 < n && p[i + 1] == '"') {
+                            field.push_back('"');
                             i += 2;
                             chunk = i;
                             continue;
@@ -118,7 +151,7 @@ Reading parse_csv(QStringView text, QChar sep) {
                         closed = true;
                         break;
                     }
-                    if (p[i] == u'\n') {
+                    if (p[i] == '\n') {
                         ++line;
                     }
                     ++i;
@@ -130,18 +163,18 @@ Reading parse_csv(QStringView text, QChar sep) {
                     return result;
                 }
                 // text after the closing quote belongs to the field as written
-                const qsizetype rest = i;
-                while (i < n && p[i] != sep && p[i] != u'\n' && p[i] != u'\r') {
+                const size_t rest = i;
+                while (i < n && p[i] != sep && p[i] != '\n' && p[i] != '\r') {
                     ++i;
                 }
                 field.append(p + rest, i - rest);
-                fields.emplace_back(field);
+                fields.push_back(Field{field, false});
             } else {
-                const qsizetype start = i;
-                while (i < n && p[i] != sep && p[i] != u'\n' && p[i] != u'\r') {
+                const size_t start = i;
+                while (i < n && p[i] != sep && p[i] != '\n' && p[i] != '\r') {
                     ++i;
                 }
-                fields.emplace_back(p + start, i - start);
+                fields.push_back(Field{std::string_view(p + start, i - start), true});
                 if (i > start) {
                     line_empty = false;
                 }
@@ -153,7 +186,7 @@ Reading parse_csv(QStringView text, QChar sep) {
                 ++i;
             } else {
                 // line end: \n, \r\n or \r
-                if (p[i] == u'\r' && i + 1 < n && p[i + 1] == u'\n') {
+                if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n') {
                     ++i;
                 }
                 ++i;
@@ -164,23 +197,38 @@ Reading parse_csv(QStringView text, QChar sep) {
         if (line_empty) {
             continue;
         }
-        const bool all_empty =
-            std::all_of(fields.begin(), fields.end(), [](QStringView f) { return is_blank(f); });
-        if (all_empty) {
-            continue;
-        }
         if (!have_header) {
+            QStringList names;
+            bool all_blank = true;
+            for (const Field& f : fields) {
+                names.push_back(decode(f.bytes, encoding));
+                all_blank = all_blank && is_blank_text(names.back());
+            }
+            if (all_blank) {
+                continue;
+            }
             have_header = true;
+            header = std::move(names);
             result.header_width = static_cast<int>(fields.size());
             columns.resize(fields.size());
-            interners.resize(fields.size());
-            const auto expected_rows = static_cast<size_t>(std::count(p + i, p + n, QChar(u'\n')));
+            cells_of.assign(fields.size(), FieldCells(encoding));
+            row.resize(fields.size());
+            const auto expected_rows = static_cast<size_t>(std::count(p + i, p + n, '\n'));
             for (auto& column : columns) {
                 column.reserve(expected_rows + 1);
             }
-            for (const auto& name : fields) {
-                header.push_back(name.toString());
+            continue;
+        }
+        bool all_blank = true;
+        for (size_t c = 0; c < fields.size(); ++c) {
+            if (c < columns.size()) {
+                row[c] = &cells_of[c].get(fields[c].bytes, fields[c].in_file);
+                all_blank = all_blank && is_missing(*row[c]);
+            } else if (all_blank) {
+                all_blank = is_blank_text(decode(fields[c].bytes, encoding));
             }
+        }
+        if (all_blank) {
             continue;
         }
         if (fields.size() > columns.size()) {
@@ -191,8 +239,8 @@ Reading parse_csv(QStringView text, QChar sep) {
             return result;
         }
         for (size_t c = 0; c < columns.size(); ++c) {
-            if (c < fields.size() && !is_blank(fields[c])) {
-                columns[c].emplace_back(interners[c].get(fields[c]));
+            if (c < fields.size()) {
+                columns[c].push_back(*row[c]);
             } else {
                 columns[c].emplace_back();
             }
@@ -210,14 +258,14 @@ Reading parse_csv(QStringView text, QChar sep) {
 }
 
 // Separator of the first line: the most frequent of ; , tab | outside quotes.
-QChar detect_separator(const QString& text) {
-    const QChar candidates[] = {u';', u',', u'\t', u'|'};
+char detect_separator(std::string_view text) {
+    const char candidates[] = {';', ',', '\t', '|'};
     int counts[4] = {0, 0, 0, 0};
     bool quoted = false;
-    for (QChar c : text) {
-        if (c == u'"') {
+    for (const char c : text) {
+        if (c == '"') {
             quoted = !quoted;
-        } else if (!quoted && (c == u'\n' || c == u'\r')) {
+        } else if (!quoted && (c == '\n' || c == '\r')) {
             break;
         } else if (!quoted) {
             for (int k = 0; k < 4; ++k) {
@@ -234,6 +282,15 @@ QChar detect_separator(const QString& text) {
         }
     }
     return candidates[best];
+}
+
+// The bytes after at most `count` byte-order marks.
+std::string_view after_boms(std::string_view bytes, int count) {
+    const std::string_view bom(kBom.data(), static_cast<size_t>(kBom.size()));
+    for (int k = 0; k < count && bytes.substr(0, bom.size()) == bom; ++k) {
+        bytes.remove_prefix(bom.size());
+    }
+    return bytes;
 }
 
 QString shown_path(const QString& path) {
@@ -272,61 +329,48 @@ DataTable read_csv_smart(const QString& path) {
                 .arg(shown_path(path)));
     }
 
-    // Decodings are made once and shared by the readings that use them.
-    std::optional<Decoded> utf8_sig;
-    std::optional<Decoded> utf8_plain;
-    std::optional<Decoded> cp1252;
-    auto decoded = [&](int encoding) -> const Decoded& {
-        if (encoding == 0) {
-            if (!utf8_sig) {
-                utf8_sig = decode_utf8(bytes, true);
-            }
-            return *utf8_sig;
-        }
-        if (encoding == 1) {
-            if (!utf8_plain) {
-                utf8_plain = decode_utf8(bytes, false);
-            }
-            return *utf8_plain;
-        }
-        if (!cp1252) {
-            cp1252 = decode_cp1252(bytes);
-        }
-        return *cp1252;
-    };
+    const std::string_view all(bytes.constData(), static_cast<size_t>(bytes.size()));
+    const bool utf8_ok = QByteArrayView(bytes).isValidUtf8();
+    // A UTF-8 byte-order mark in front of Windows-1252 text (a file saved as UTF-8 and extended
+    // by another program) is a mark, not the letters "ï»¿" of the first header.
+    const std::string_view cp1252_text = after_boms(all, 1);
+    const bool cp1252_ok = !has_undefined_windows1252_byte(
+        QByteArrayView(cp1252_text.data(), static_cast<qsizetype>(cp1252_text.size())));
 
     struct Trial {
-        int encoding;
-        QChar sep;
+        Encoding encoding;
+        int boms; // byte-order marks left out in front of the first header
+        char sep;
     };
-    const Trial trials[] = {{0, u';'}, {0, u','}, {1, u';'}, {1, u','}, {2, u';'}, {2, u','}};
+    // UTF-8 with an optional mark, then as it stands (a mark is never part of the first
+    // header either way), then Windows-1252; each with ";" and then ",".
+    const Trial trials[] = {{Encoding::Utf8, 2, ';'},        {Encoding::Utf8, 2, ','},
+                            {Encoding::Utf8, 1, ';'},        {Encoding::Utf8, 1, ','},
+                            {Encoding::Windows1252, 1, ';'}, {Encoding::Windows1252, 1, ','}};
     // Why the ";" reading of an encoding failed on a row below a header of several columns.
     std::optional<QString> semicolon_failure[3];
-    for (const auto& trial : trials) {
-        const Decoded& d = decoded(trial.encoding);
-        if (!d.ok) {
+    for (size_t t = 0; t < std::size(trials); ++t) {
+        const Trial& trial = trials[t];
+        if (!(trial.encoding == Encoding::Utf8 ? utf8_ok : cp1252_ok)) {
             continue;
         }
-        // Even the readings without byte-order mark never put the mark into the first header.
-        QStringView text = d.text;
-        if (text.startsWith(QChar(0xFEFF))) {
-            text = text.mid(1);
-        }
-        Reading r = parse_csv(text, trial.sep);
+        const size_t slot = t / 2;
+        const std::string_view text = after_boms(all, trial.boms);
+        Reading r = parse_csv(text, trial.encoding, trial.sep);
         if (!r.ok) {
-            if (trial.sep == u';' && r.header_width > 1) {
-                semicolon_failure[trial.encoding] = r.reason;
+            if (trial.sep == ';' && r.header_width > 1) {
+                semicolon_failure[slot] = r.reason;
             }
             continue;
         }
-        if (trial.sep == u',' && r.table.column_count() == 1 && semicolon_failure[trial.encoding]) {
+        if (trial.sep == ',' && r.table.column_count() == 1 && semicolon_failure[slot]) {
             // A semicolon file with one broken row is no single-column comma file: taken as
             // such, every column would be the whole line.
             continue;
         }
-        if (trial.sep == u';' && r.table.column_count() == 1) {
+        if (trial.sep == ';' && r.table.column_count() == 1) {
             // A comma file reads as one column with ";": prefer "," when it gives more columns.
-            const Reading comma = parse_csv(text, u',');
+            const Reading comma = parse_csv(text, trial.encoding, ',');
             if (comma.ok && comma.table.column_count() > 1) {
                 continue;
             }
@@ -335,18 +379,18 @@ DataTable read_csv_smart(const QString& path) {
     }
 
     // Last reading: separator taken from the first line.
-    const Decoded& d = decoded(0);
-    if (!d.ok && decoded(2).ok && semicolon_failure[2]) {
+    if (!utf8_ok && cp1252_ok && semicolon_failure[2]) {
         // Windows-1252 text whose rows do not fit: that, not the encoding, is the cause.
         throw FormatError(QStringLiteral("Die Datei „%1“ kann nicht als CSV gelesen werden: %2")
                               .arg(shown_path(path), *semicolon_failure[2]));
     }
-    if (!d.ok) {
+    if (!utf8_ok) {
         throw FormatError(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: Ihre "
                                          "Zeichenkodierung ist weder UTF-8 noch Windows-1252.")
                               .arg(shown_path(path)));
     }
-    Reading r = parse_csv(d.text, detect_separator(d.text));
+    const std::string_view text = after_boms(all, 1);
+    Reading r = parse_csv(text, Encoding::Utf8, detect_separator(text));
     if (!r.ok) {
         throw FormatError(QStringLiteral("Die Datei „%1“ kann nicht als CSV gelesen werden: %2")
                               .arg(shown_path(path), r.reason));

@@ -7,9 +7,47 @@
 #include <charconv>
 #include <cmath>
 #include <numeric>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace fxl::core {
+
+static_assert(sizeof(Cell) == 8, "a cell is eight bytes");
+
+std::uint64_t Cell::text_bits(TextNode* node) {
+    const auto address = reinterpret_cast<std::uintptr_t>(node);
+    if ((static_cast<std::uint64_t>(address) & kTagMask) != 0) {
+        // A process with addresses above 2^48 cannot store texts this way; no system this
+        // program runs on hands them out.
+        delete node;
+        throw std::runtime_error("memory address out of the range a table cell can hold");
+    }
+    return static_cast<std::uint64_t>(address) | kTextTag;
+}
+
+Cell::Cell(const QString& text)
+    : raw_(text_bits(new TextNode{{1}, {0}, text})) {}
+
+Cell::Cell(QString&& text)
+    : raw_(text_bits(new TextNode{{1}, {0}, std::move(text)})) {}
+
+void Cell::release() noexcept {
+    TextNode* n = node();
+    if (n->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        delete n;
+    }
+}
+
+size_t Cell::text_hash() const {
+    const TextNode* n = node();
+    size_t h = n->hash.load(std::memory_order_relaxed);
+    if (h == 0) {
+        // Racing threads compute the same value; 0 stays free to mean "not yet".
+        h = qHash(n->text) | 1;
+        n->hash.store(h, std::memory_order_relaxed);
+    }
+    return h;
+}
 
 namespace {
 
@@ -24,7 +62,7 @@ size_t hash_cell(const Cell& c) {
         return std::hash<double>{}(v) ^ 0x9e3779b97f4a7c15ULL;
     }
     if (is_text(c)) {
-        return qHash(text_of(c));
+        return c.text_hash();
     }
     return 0x51ed270b27a1ULL;
 }
@@ -80,16 +118,18 @@ std::vector<int> group_ids(const std::vector<const std::vector<Cell>*>& cols, in
 } // namespace
 
 bool cells_equal(const Cell& a, const Cell& b) {
-    if (a.index() != b.index()) {
-        return false;
-    }
     if (is_number(a)) {
-        return number_of(a) == number_of(b);
+        return is_number(b) && number_of(a) == number_of(b);
     }
     if (is_text(a)) {
-        return text_of(a) == text_of(b);
+        if (!is_text(b)) {
+            return false;
+        }
+        // one stored text, or texts of different hashes: no need to compare the characters
+        return a.text_id() == b.text_id() ||
+               (a.text_hash() == b.text_hash() && text_of(a) == text_of(b));
     }
-    return true;
+    return is_missing(b);
 }
 
 int compare_cells(const Cell& a, const Cell& b) {
@@ -106,6 +146,9 @@ int compare_cells(const Cell& a, const Cell& b) {
         return x < y ? -1 : (y < x ? 1 : 0);
     }
     if (ka == 1) {
+        if (a.text_id() == b.text_id()) {
+            return 0;
+        }
         const int c = QString::compare(text_of(a), text_of(b), Qt::CaseSensitive);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
@@ -185,14 +228,14 @@ QStringList DataTable::column_names() const {
     QStringList names;
     names.reserve(column_count());
     for (const auto& c : columns_) {
-        names.push_back(c.name);
+        names.push_back(c->name);
     }
     return names;
 }
 
 int DataTable::column_index(const QString& name) const {
     for (int i = 0; i < column_count(); ++i) {
-        if (columns_[i].name == name) {
+        if (columns_[i]->name == name) {
             return i;
         }
     }
@@ -201,7 +244,27 @@ int DataTable::column_index(const QString& name) const {
 
 const Cell& DataTable::at(int row, const QString& col) const {
     const int idx = column_index(col);
-    return idx < 0 ? kMissing : columns_[idx].cells[row];
+    return idx < 0 ? kMissing : columns_[idx]->cells[row];
+}
+
+DataTable::Column& DataTable::mutable_column(int col) {
+    auto& shared = columns_[col];
+    if (shared.use_count() > 1) {
+        shared = std::make_shared<Column>(*shared);
+    }
+    return *shared;
+}
+
+void DataTable::set_whole_column(int col, bool whole) {
+    if (columns_[col]->whole != whole) {
+        mutable_column(col).whole = whole;
+    }
+}
+
+void DataTable::rename_column(int col, const QString& name) {
+    if (columns_[col]->name != name) {
+        mutable_column(col).name = name;
+    }
 }
 
 void DataTable::add_column(const QString& name, std::vector<Cell> cells, bool whole) {
@@ -218,7 +281,8 @@ void DataTable::insert_column(int pos, const QString& name, std::vector<Cell> ce
     if (static_cast<int>(cells.size()) != rows_) {
         throw std::invalid_argument("column length does not match the table");
     }
-    columns_.insert(columns_.begin() + pos, Column{name, std::move(cells), whole});
+    columns_.insert(columns_.begin() + pos,
+                    std::make_shared<Column>(Column{name, std::move(cells), whole}));
 }
 
 void DataTable::remove_column(int col) {
@@ -234,19 +298,19 @@ void DataTable::append_row(std::vector<Cell> cells) {
     }
     cells.resize(columns_.size());
     for (size_t c = 0; c < columns_.size(); ++c) {
-        columns_[c].cells.push_back(std::move(cells[c]));
+        mutable_column(static_cast<int>(c)).cells.push_back(std::move(cells[c]));
     }
     ++rows_;
 }
 
 void DataTable::reserve_rows(int n) {
-    for (auto& c : columns_) {
-        c.cells.reserve(static_cast<size_t>(n));
+    for (int c = 0; c < column_count(); ++c) {
+        mutable_column(c).cells.reserve(static_cast<size_t>(n));
     }
 }
 
 QString DataTable::cell_text(int row, int col) const {
-    return cell_to_text(columns_[col].cells[row], columns_[col].whole);
+    return cell_to_text(columns_[col]->cells[row], columns_[col]->whole);
 }
 
 DataTable DataTable::take_rows(const std::vector<int>& rows) const {
@@ -254,10 +318,10 @@ DataTable DataTable::take_rows(const std::vector<int>& rows) const {
     out.rows_ = static_cast<int>(rows.size());
     out.columns_.reserve(columns_.size());
     for (const auto& c : columns_) {
-        Column nc{c.name, {}, c.whole};
-        nc.cells.reserve(rows.size());
+        auto nc = std::make_shared<Column>(Column{c->name, {}, c->whole});
+        nc->cells.reserve(rows.size());
         for (int r : rows) {
-            nc.cells.push_back(c.cells[r]);
+            nc->cells.push_back(c->cells[r]);
         }
         out.columns_.push_back(std::move(nc));
     }
@@ -289,47 +353,51 @@ DataTable DataTable::concat(const std::vector<DataTable>& tables) {
     QHash<QString, std::vector<int>> positions;          // name -> positions in out, by occurrence
     std::vector<std::vector<int>> target(tables.size()); // per table: column -> position in out
     QHash<QString, int> seen;
+    std::vector<Column> columns;
     int total = 0;
     for (size_t t = 0; t < tables.size(); ++t) {
         total += tables[t].rows_;
         seen.clear();
         target[t].reserve(tables[t].columns_.size());
         for (const auto& c : tables[t].columns_) {
-            const int occurrence = seen[c.name]++;
-            auto& at = positions[c.name];
+            const int occurrence = seen[c->name]++;
+            auto& at = positions[c->name];
             if (static_cast<int>(at.size()) == occurrence) {
-                at.push_back(static_cast<int>(out.columns_.size()));
-                out.columns_.push_back(Column{c.name, {}, true});
+                at.push_back(static_cast<int>(columns.size()));
+                columns.push_back(Column{c->name, {}, true});
             }
             target[t].push_back(at[static_cast<size_t>(occurrence)]);
         }
     }
-    for (auto& c : out.columns_) {
+    for (auto& c : columns) {
         c.cells.reserve(static_cast<size_t>(total));
     }
-    std::vector<char> filled(out.columns_.size());
+    std::vector<char> filled(columns.size());
     for (size_t t = 0; t < tables.size(); ++t) {
         const DataTable& table = tables[t];
         std::fill(filled.begin(), filled.end(), 0);
         for (size_t i = 0; i < table.columns_.size(); ++i) {
-            const Column& c = table.columns_[i];
+            const Column& c = *table.columns_[i];
             const int pos = target[t][i];
             filled[pos] = 1;
-            auto& dst = out.columns_[pos];
+            auto& dst = columns[pos];
             dst.cells.insert(dst.cells.end(), c.cells.begin(), c.cells.end());
             if (!c.whole && table.rows_ > 0) {
                 dst.whole = false;
             }
         }
-        for (size_t p = 0; p < out.columns_.size(); ++p) {
+        for (size_t p = 0; p < columns.size(); ++p) {
             if (!filled[p]) {
-                out.columns_[p].cells.resize(out.columns_[p].cells.size() + table.rows_);
+                columns[p].cells.resize(columns[p].cells.size() + table.rows_);
                 if (table.rows_ > 0) {
                     // missing cells make a number column real, as after reading
-                    out.columns_[p].whole = false;
+                    columns[p].whole = false;
                 }
             }
         }
+    }
+    for (auto& c : columns) {
+        out.columns_.push_back(std::make_shared<Column>(std::move(c)));
     }
     out.rows_ = out.columns_.empty() ? 0 : total;
     return out;
@@ -345,7 +413,7 @@ DataTable DataTable::concat(std::vector<DataTable>&& tables) {
 std::vector<int> DataTable::first_of_equal_rows(const std::vector<int>& cols) const {
     std::vector<const std::vector<Cell>*> key;
     for (int c : cols) {
-        key.push_back(&columns_[c].cells);
+        key.push_back(&columns_[c]->cells);
     }
     std::vector<int> firsts;
     group_ids(key, rows_, firsts);
@@ -359,14 +427,14 @@ DataTable DataTable::drop_duplicate_rows(const std::vector<int>& cols) const {
 std::vector<DataTable::Part> DataTable::split_by(const std::vector<int>& cols) const {
     std::vector<const std::vector<Cell>*> key;
     for (int c : cols) {
-        key.push_back(&columns_[c].cells);
+        key.push_back(&columns_[c]->cells);
     }
     std::vector<int> firsts;
     const auto ids = group_ids(key, rows_, firsts);
     std::vector<Part> parts(firsts.size());
     for (size_t g = 0; g < firsts.size(); ++g) {
         for (int c : cols) {
-            parts[g].key.push_back(columns_[c].cells[firsts[g]]);
+            parts[g].key.push_back(columns_[c]->cells[firsts[g]]);
         }
     }
     for (int r = 0; r < rows_; ++r) {
@@ -383,10 +451,10 @@ std::vector<int> DataTable::match_rows(const std::vector<int>& cols, const DataT
     std::vector<const std::vector<Cell>*> mine;
     std::vector<const std::vector<Cell>*> theirs;
     for (int c : cols) {
-        mine.push_back(&columns_[c].cells);
+        mine.push_back(&columns_[c]->cells);
     }
     for (int c : other_cols) {
-        theirs.push_back(&other.columns_[c].cells);
+        theirs.push_back(&other.columns_[c]->cells);
     }
     std::unordered_multimap<size_t, int> index; // hash -> first row of each distinct key
     index.reserve(static_cast<size_t>(other.rows_));
@@ -422,7 +490,7 @@ std::vector<int> DataTable::sorted_order(const std::vector<SortKey>& keys) const
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         for (const auto& k : keys) {
-            const auto& cells = columns_[k.column].cells;
+            const auto& cells = columns_[k.column]->cells;
             const Cell& x = cells[a];
             const Cell& y = cells[b];
             // missing stays last in both directions
@@ -451,7 +519,7 @@ std::vector<Cell> DataTable::rank_within(int value_col, const std::vector<int>& 
     } else {
         parts = split_by(part_cols);
     }
-    const auto& cells = columns_[value_col].cells;
+    const auto& cells = columns_[value_col]->cells;
     for (const auto& part : parts) {
         std::vector<int> rows;
         std::vector<double> values;

@@ -2,33 +2,108 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <memory>
 #include <variant>
 #include <vector>
 
 namespace fxl::core {
 
-// One cell: missing, a number or a text.
-using Cell = std::variant<std::monostate, double, QString>;
+// One cell: missing, a number or a text, in 8 bytes. A text lives in a shared,
+// reference-counted node: copying a cell never copies its text, and a reader that hands out
+// one cell per distinct text (csv_reader) stores each repeated name, class or discipline once.
+//
+// The eight bytes are the number itself, or a bit pattern no number has: a text's node address
+// or "missing" in the payload of a NaN that the hardware never produces (every NaN a cell is
+// given is stored as the one standard NaN). Addresses of the processes we run in fit the 48
+// bits below the tag.
+class Cell final {
+public:
+    Cell() noexcept {}
+    Cell(std::monostate) noexcept {}
+    Cell(double value) noexcept
+        : raw_(value != value ? kNaN : std::bit_cast<std::uint64_t>(value)) {}
+    Cell(const QString& text);
+    Cell(QString&& text);
+    Cell(const Cell& other) noexcept
+        : raw_(other.raw_) {
+        if (holds_text()) {
+            node()->refs.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    Cell(Cell&& other) noexcept
+        : raw_(other.raw_) {
+        other.raw_ = kMissing;
+    }
+    Cell& operator=(const Cell& other) noexcept {
+        Cell copy(other);
+        swap(copy);
+        return *this;
+    }
+    Cell& operator=(Cell&& other) noexcept {
+        Cell moved(std::move(other));
+        swap(moved);
+        return *this;
+    }
+    ~Cell() {
+        if (holds_text()) {
+            release();
+        }
+    }
+    void swap(Cell& other) noexcept { std::swap(raw_, other.raw_); }
+
+    bool holds_missing() const { return raw_ == kMissing; }
+    bool holds_number() const { return raw_ != kMissing && !holds_text(); }
+    bool holds_text() const { return (raw_ & kTagMask) == kTextTag; }
+    double number_value() const { return std::bit_cast<double>(raw_); }
+    const QString& text_value() const { return node()->text; }
+    // Equal for two cells that share one stored text; null for cells without a text.
+    const void* text_id() const { return holds_text() ? node() : nullptr; }
+    // Hash of the text, computed once per stored text.
+    size_t text_hash() const;
+
+private:
+    struct TextNode {
+        std::atomic<int> refs{1};
+        mutable std::atomic<size_t> hash{0}; // 0: not computed yet
+        QString text;
+    };
+    static constexpr std::uint64_t kTagMask = 0xFFFF000000000000ULL;
+    static constexpr std::uint64_t kTextTag = 0xFFFC000000000000ULL;
+    static constexpr std::uint64_t kMissing = 0xFFFE000000000000ULL;
+    static constexpr std::uint64_t kNaN = 0x7FF8000000000000ULL;
+
+    static std::uint64_t text_bits(TextNode* node);
+    TextNode* node() const { return reinterpret_cast<TextNode*>(raw_ & ~kTagMask); }
+    void release() noexcept;
+
+    std::uint64_t raw_ = kMissing;
+};
 
 inline bool is_missing(const Cell& c) {
-    return std::holds_alternative<std::monostate>(c);
+    return c.holds_missing();
 }
 inline bool is_number(const Cell& c) {
-    return std::holds_alternative<double>(c);
+    return c.holds_number();
 }
 inline bool is_text(const Cell& c) {
-    return std::holds_alternative<QString>(c);
+    return c.holds_text();
 }
 inline double number_of(const Cell& c) {
-    return std::get<double>(c);
+    return c.number_value();
 }
 inline const QString& text_of(const Cell& c) {
-    return std::get<QString>(c);
+    return c.text_value();
 }
 
 // Equality as the table operations use it: missing equals missing, numbers by value, texts
 // exactly; a number never equals a text.
 bool cells_equal(const Cell& a, const Cell& b);
+inline bool operator==(const Cell& a, const Cell& b) {
+    return cells_equal(a, b);
+}
 // Order used by sorting: numbers ascending, then texts in character-code order, missing last.
 int compare_cells(const Cell& a, const Cell& b);
 
@@ -41,8 +116,10 @@ QString cell_to_text(const Cell& cell, bool whole_column);
 
 enum class RankMethod { Min, Dense };
 
-// Ordered, named columns of cells, stored column by column. Operations that select rows work
-// on index vectors and copy each column once.
+// Ordered, named columns of cells, stored column by column. Columns are shared between copies
+// of a table until one of them changes (copy on write), so copying a table, selecting columns
+// or handing a table on costs no cell copies. Operations that select rows work on index
+// vectors and copy each column once.
 class DataTable {
 public:
     struct Column {
@@ -71,20 +148,22 @@ public:
     bool empty() const { return rows_ == 0 || columns_.empty(); }
 
     QStringList column_names() const;
-    const QString& column_name(int col) const { return columns_[col].name; }
+    const QString& column_name(int col) const { return columns_[col]->name; }
     // Index of the first column of that name, or -1.
     int column_index(const QString& name) const;
     bool has_column(const QString& name) const { return column_index(name) >= 0; }
 
-    const Cell& at(int row, int col) const { return columns_[col].cells[row]; }
+    const Cell& at(int row, int col) const { return columns_[col]->cells[row]; }
     // The cell of the named column, or a missing cell when the table has no such column.
     const Cell& at(int row, const QString& col) const;
-    void set(int row, int col, Cell value) { columns_[col].cells[row] = std::move(value); }
+    void set(int row, int col, Cell value) { mutable_column(col).cells[row] = std::move(value); }
 
-    const Column& column(int col) const { return columns_[col]; }
-    Column& column(int col) { return columns_[col]; }
-    bool is_whole_column(int col) const { return columns_[col].whole; }
-    void set_whole_column(int col, bool whole) { columns_[col].whole = whole; }
+    const Column& column(int col) const { return *columns_[col]; }
+    // The column for changing it in place (its cells keep their number); a column shared with
+    // another table is copied first.
+    Column& mutable_column(int col);
+    bool is_whole_column(int col) const { return columns_[col]->whole; }
+    void set_whole_column(int col, bool whole);
 
     // Appends a column. `cells` must hold one cell per row; an empty vector gives a column of
     // missing cells. The first column of a table without columns sets the row count.
@@ -92,7 +171,7 @@ public:
     void insert_column(int pos, const QString& name, std::vector<Cell> cells = {},
                        bool whole = false);
     void remove_column(int col);
-    void rename_column(int col, const QString& name) { columns_[col].name = name; }
+    void rename_column(int col, const QString& name);
     // Appends one row; `cells` holds one cell per column (missing cells are added when shorter).
     void append_row(std::vector<Cell> cells);
     void reserve_rows(int n);
@@ -141,7 +220,7 @@ public:
     std::vector<int> column_indexes(const QStringList& names) const;
 
 private:
-    std::vector<Column> columns_;
+    std::vector<std::shared_ptr<Column>> columns_;
     int rows_ = 0;
 };
 

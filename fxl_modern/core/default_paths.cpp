@@ -5,10 +5,12 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_WIN
+// windows.h first: the others build on its definitions
+#include <windows.h>
+
 #include <knownfolders.h>
 #include <objbase.h>
 #include <shlobj.h>
-#include <windows.h>
 #endif
 
 namespace fxl::core {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 
 namespace fxl::core {
 
@@ -152,19 +153,33 @@ std::optional<double> cell_as_number(const Cell& cell) {
 }
 
 void convert_column_to_numbers(DataTable& table, int col) {
-    auto& column = table.column(col);
+    auto& column = table.mutable_column(col);
     bool whole = true;
+    // Texts read from a file share one stored text per distinct value: each is parsed once.
+    struct Converted {
+        Cell cell;
+        bool whole = false;
+        Cell source; // keeps the text, and so its address, alive while it is a key
+    };
+    std::unordered_map<const void*, Converted> converted;
+    const void* last_id = nullptr;
+    Converted last;
     for (auto& cell : column.cells) {
         if (is_text(cell)) {
-            const QString& s = text_of(cell);
-            const auto v = parse_number(s);
-            if (v) {
-                whole = whole && is_written_whole(s);
-                cell = *v;
-            } else {
-                whole = false;
-                cell = std::monostate{};
+            const void* id = cell.text_id();
+            if (id != last_id) {
+                auto it = converted.find(id);
+                if (it == converted.end()) {
+                    const QString& s = text_of(cell);
+                    const auto v = parse_number(s);
+                    Converted c{v ? Cell(*v) : Cell(), v && is_written_whole(s), cell};
+                    it = converted.emplace(id, std::move(c)).first;
+                }
+                last_id = id;
+                last = it->second;
             }
+            whole = whole && last.whole;
+            cell = last.cell;
         } else if (is_number(cell)) {
             const double v = number_of(cell);
             whole = whole && std::isfinite(v) && v == std::trunc(v);

@@ -2,10 +2,11 @@
 
 #include <QtGlobal>
 #include <cerrno>
-#include <initializer_list>
 
 #ifdef Q_OS_WIN
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 #endif
 
@@ -19,40 +20,36 @@ struct KnownCode {
 };
 
 // The codes each common failure is reported with on this system.
-const std::initializer_list<KnownCode>& known_codes() {
 #ifdef Q_OS_WIN
-    static const std::initializer_list<KnownCode> codes{
-        {ERROR_ACCESS_DENIED, SystemFailure::NoPermission},
-        {ERROR_PRIVILEGE_NOT_HELD, SystemFailure::NoPermission},
-        {ERROR_DISK_FULL, SystemFailure::NoSpace},
-        {ERROR_HANDLE_DISK_FULL, SystemFailure::NoSpace},
-        {ERROR_DISK_QUOTA_EXCEEDED, SystemFailure::NoSpace},
-        {ERROR_WRITE_PROTECT, SystemFailure::ReadOnlyMedium},
-        {ERROR_SHARING_VIOLATION, SystemFailure::InUse},
-        {ERROR_LOCK_VIOLATION, SystemFailure::InUse},
-        {ERROR_USER_MAPPED_FILE, SystemFailure::InUse},
-        {ERROR_FILE_NOT_FOUND, SystemFailure::NotFound},
-        {ERROR_PATH_NOT_FOUND, SystemFailure::NotFound},
-        {ERROR_INVALID_DRIVE, SystemFailure::NotFound},
-        {ERROR_BAD_NETPATH, SystemFailure::NotFound},
-        {ERROR_BAD_NET_NAME, SystemFailure::NotFound},
-    };
+constexpr KnownCode kKnownCodes[] = {
+    {ERROR_ACCESS_DENIED, SystemFailure::NoPermission},
+    {ERROR_PRIVILEGE_NOT_HELD, SystemFailure::NoPermission},
+    {ERROR_DISK_FULL, SystemFailure::NoSpace},
+    {ERROR_HANDLE_DISK_FULL, SystemFailure::NoSpace},
+    {ERROR_WRITE_PROTECT, SystemFailure::ReadOnlyMedium},
+    {ERROR_SHARING_VIOLATION, SystemFailure::InUse},
+    {ERROR_LOCK_VIOLATION, SystemFailure::InUse},
+    {ERROR_USER_MAPPED_FILE, SystemFailure::InUse},
+    {ERROR_FILE_NOT_FOUND, SystemFailure::NotFound},
+    {ERROR_PATH_NOT_FOUND, SystemFailure::NotFound},
+    {ERROR_INVALID_DRIVE, SystemFailure::NotFound},
+    {ERROR_BAD_NETPATH, SystemFailure::NotFound},
+    {ERROR_BAD_NET_NAME, SystemFailure::NotFound},
+};
 #else
-    static const std::initializer_list<KnownCode> codes{
-        {EACCES, SystemFailure::NoPermission},  {EPERM, SystemFailure::NoPermission},
-        {ENOSPC, SystemFailure::NoSpace},       {EDQUOT, SystemFailure::NoSpace},
-        {EROFS, SystemFailure::ReadOnlyMedium}, {EBUSY, SystemFailure::InUse},
-        {ETXTBSY, SystemFailure::InUse},        {ENOENT, SystemFailure::NotFound},
-        {ENOTDIR, SystemFailure::NotFound},     {ENXIO, SystemFailure::NotFound},
-    };
+constexpr KnownCode kKnownCodes[] = {
+    {EACCES, SystemFailure::NoPermission},  {EPERM, SystemFailure::NoPermission},
+    {ENOSPC, SystemFailure::NoSpace},       {EDQUOT, SystemFailure::NoSpace},
+    {EROFS, SystemFailure::ReadOnlyMedium}, {EBUSY, SystemFailure::InUse},
+    {ETXTBSY, SystemFailure::InUse},        {ENOENT, SystemFailure::NotFound},
+    {ENOTDIR, SystemFailure::NotFound},     {ENXIO, SystemFailure::NotFound},
+};
 #endif
-    return codes;
-}
 
 } // namespace
 
 SystemFailure classify_system_error(int code) {
-    for (const KnownCode& known : known_codes()) {
+    for (const KnownCode& known : kKnownCodes) {
         if (known.code == code) {
             return known.failure;
         }
@@ -98,7 +95,7 @@ QString german_cause(int code, const QString& system_text) {
     // the failure, so the text is the surer witness; the number may be stale by now.
     SystemFailure failure = SystemFailure::Other;
     if (!system_text.isEmpty()) {
-        for (const KnownCode& known : known_codes()) {
+        for (const KnownCode& known : kKnownCodes) {
             const QString text = qt_error_string(known.code);
             if (!text.isEmpty() && system_text.contains(text, Qt::CaseInsensitive)) {
                 failure = known.failure;

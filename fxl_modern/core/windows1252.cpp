@@ -12,7 +12,7 @@ constexpr char16_t kHighBytes[32] = {
 
 } // namespace
 
-std::optional<QString> decode_windows1252(const QByteArray& bytes) {
+std::optional<QString> decode_windows1252(QByteArrayView bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
     for (qsizetype i = 0; i < bytes.size(); ++i) {

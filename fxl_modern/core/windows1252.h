@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 
@@ -12,7 +13,7 @@ namespace fxl::core {
 // undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D).
 
 // Decodes the bytes; none when one of the undefined bytes occurs.
-std::optional<QString> decode_windows1252(const QByteArray& bytes);
+std::optional<QString> decode_windows1252(QByteArrayView bytes);
 
 // The byte of a code point; none when the code page has no such character.
 std::optional<unsigned char> windows1252_byte(char32_t code_point);

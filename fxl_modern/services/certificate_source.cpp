@@ -7,6 +7,7 @@
 #include "fxl_modern/services/xls_child_reader.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace fxl::services {
 
@@ -28,7 +29,14 @@ DataTable canonical_without_missing(DataTable table) {
     table = core::normalize_columns(std::move(table));
     for (int c = 0; c < table.column_count(); ++c) {
         const bool text_field = is_text_field(table.column_name(c));
-        for (Cell& cell : table.column(c).cells) {
+        const auto& cells = table.column(c).cells;
+        const bool changes = std::any_of(cells.begin(), cells.end(), [&](const Cell& cell) {
+            return core::is_missing(cell) || (text_field && core::is_number(cell));
+        });
+        if (!changes) {
+            continue; // a column shared with the caller's table stays shared
+        }
+        for (Cell& cell : table.mutable_column(c).cells) {
             if (core::is_missing(cell)) {
                 cell = QString();
             } else if (text_field && core::is_number(cell)) {

@@ -48,6 +48,9 @@ struct EvaluationOptions {
     std::optional<QDate> age_reference; // none: the current day
     bool separate_by_gender = true;
     ProgressFn progress;
+    // The raw results table of `files` (load_eval_raw_df) when the caller has just read it,
+    // so that a large export is not read twice; none: the evaluation reads the files.
+    std::optional<core::DataTable> raw_df;
 };
 
 // What an evaluation returns; the output paths are set only by the export.

@@ -103,14 +103,18 @@ struct PdfCanvas::State {
     }
 };
 
-PdfCanvas::PdfCanvas()
+PdfCanvas::PdfCanvas(PageStreams streams)
     : d_(std::make_unique<State>()) {
-    d_->doc = HPDF_New(record_error, &d_->failure);
+    // Objects come from blocks of 64 KB that are released together: a document is made of
+    // hundreds of thousands of small objects, all freed at its end.
+    d_->doc = HPDF_NewEx(record_error, nullptr, nullptr, 64 * 1024, &d_->failure);
     if (d_->doc == nullptr) {
         throw core::PdfError(
             QStringLiteral("Die PDF-Datei konnte nicht erzeugt werden (zu wenig Speicher)."));
     }
-    d_->check(HPDF_SetCompressionMode(d_->doc, HPDF_COMP_ALL));
+    d_->check(HPDF_SetCompressionMode(d_->doc, streams == PageStreams::Compressed
+                                                   ? HPDF_COMP_ALL
+                                                   : HPDF_COMP_ALL & ~HPDF_COMP_TEXT));
     // Pages go into intermediate page-tree nodes: a single node's list of pages is a PDF array,
     // which the library refuses beyond 32,767 entries.
     d_->check(HPDF_SetPagesConfiguration(d_->doc, 1000));
@@ -255,6 +259,28 @@ void PdfCanvas::image_png(const QByteArray& png, double x, double y, double widt
         HPDF_LoadPngImageFromMem(d_->doc, reinterpret_cast<const HPDF_BYTE*>(png.constData()),
                                  static_cast<HPDF_UINT>(png.size()));
     d_->check();
+    if (image == nullptr) {
+        throw core::PdfError(QStringLiteral(
+            "Die PDF-Datei konnte nicht erzeugt werden (ein Bild ließ sich nicht einbetten)."));
+    }
+    d_->check(HPDF_Page_DrawImage(page, image, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y),
+                                  static_cast<HPDF_REAL>(width), static_cast<HPDF_REAL>(height)));
+}
+
+void PdfCanvas::image_bits(const QByteArray& bits, int pixels, int rows, double x, double y,
+                           double width, double height) {
+    HPDF_Page page = d_->current_page();
+    const int stride = (pixels + 7) / 8;
+    if (pixels <= 0 || rows <= 0 || bits.size() < static_cast<qsizetype>(stride) * rows) {
+        throw core::PdfError(QStringLiteral(
+            "Die PDF-Datei konnte nicht erzeugt werden (ein Bild ließ sich nicht einbetten)."));
+    }
+    // Stored with the fax compression made for black-and-white pictures. Its encoder takes set
+    // bits as black and the decoder is told to give black as 0, which DeviceGray shows black.
+    HPDF_Image image = HPDF_Image_LoadRaw1BitImageFromMem(
+        d_->doc, reinterpret_cast<const HPDF_BYTE*>(bits.constData()),
+        static_cast<HPDF_UINT>(pixels), static_cast<HPDF_UINT>(rows),
+        static_cast<HPDF_UINT>(stride), HPDF_FALSE, HPDF_TRUE);
     if (image == nullptr) {
         throw core::PdfError(QStringLiteral(
             "Die PDF-Datei konnte nicht erzeugt werden (ein Bild ließ sich nicht einbetten)."));

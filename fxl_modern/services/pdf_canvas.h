@@ -45,8 +45,11 @@ public:
     enum class PageSize { A4, A5 }; // portrait
     enum class Font { Helvetica, HelveticaBold };
     enum class Align { Left, Center, Right };
+    // Page contents compressed, or stored as they are: compressing a page of a few short texts
+    // costs more time than the bytes it saves.
+    enum class PageStreams { Compressed, Plain };
 
-    PdfCanvas();
+    explicit PdfCanvas(PageStreams streams = PageStreams::Compressed);
     ~PdfCanvas();
     PdfCanvas(const PdfCanvas&) = delete;
     PdfCanvas& operator=(const PdfCanvas&) = delete;
@@ -81,6 +84,12 @@ public:
     void fill_rect(double x, double y, double width, double height);
     // A PNG image (as written by Qt) placed with its lower-left corner at (x, y).
     void image_png(const QByteArray& png, double x, double y, double width, double height);
+    // A black-and-white picture of pixels × rows pixels, rows from the top, 8 pixels per byte
+    // from the most significant bit, each row padded to whole bytes, a set bit black, placed
+    // with its lower-left corner at (x, y). Scaled up without smoothing, each pixel prints as a
+    // sharp square; a QR code takes about 200 bytes of the file.
+    void image_bits(const QByteArray& bits, int pixels, int rows, double x, double y, double width,
+                    double height);
 
     void save_state();
     void restore_state();

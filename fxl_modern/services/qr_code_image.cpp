@@ -2,9 +2,6 @@
 
 #include "fxl_modern/core/errors.h"
 
-#include <QBuffer>
-#include <QImage>
-#include <cstring>
 #include <memory>
 #include <qrencode.h>
 
@@ -18,7 +15,7 @@ struct QrCodeFree {
 
 } // namespace
 
-QByteArray _build_qr_reader(const QString& payload) {
+QrCodeImage _build_qr_reader(const QString& payload) {
     const QByteArray utf8 = payload.toUtf8();
     // Version 0 lets the encoder pick the smallest symbol; 8-bit mode keeps UTF-8 bytes as they
     // are, so umlauts read back unchanged.
@@ -32,30 +29,21 @@ QByteArray _build_qr_reader(const QString& payload) {
                 .arg(payload.left(80)));
     }
     const int modules = code->width;
-    const int side = (modules + 2 * kQrQuietZoneModules) * kQrPixelsPerModule;
-    QImage image(side, side, QImage::Format_RGB888);
-    image.fill(Qt::white);
+    QrCodeImage image;
+    image.side = modules + 2 * kQrQuietZoneModules;
+    const int stride = image.bytes_per_row();
+    image.bits = QByteArray(stride * image.side, '\0');
     for (int y = 0; y < modules; ++y) {
         const unsigned char* row = code->data + static_cast<size_t>(y) * modules;
-        for (int py = 0; py < kQrPixelsPerModule; ++py) {
-            uchar* line = image.scanLine((y + kQrQuietZoneModules) * kQrPixelsPerModule + py);
-            for (int x = 0; x < modules; ++x) {
-                if (row[x] & 1) {
-                    uchar* px = line + (x + kQrQuietZoneModules) * kQrPixelsPerModule * 3;
-                    std::memset(px, 0, kQrPixelsPerModule * 3);
-                }
+        char* out = image.bits.data() + (y + kQrQuietZoneModules) * stride;
+        for (int x = 0; x < modules; ++x) {
+            if (row[x] & 1) {
+                const int px = x + kQrQuietZoneModules;
+                out[px / 8] = static_cast<char>(out[px / 8] | (0x80 >> (px % 8)));
             }
         }
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    // Quality 100 stores the PNG without compression: the PDF library decodes it and
-    // compresses the pixels itself, so compressing here would only cost time.
-    if (!image.save(&buffer, "PNG", 100)) {
-        throw core::DataError(QStringLiteral("QR-Code kann nicht als Bild gespeichert werden."));
-    }
-    return png;
+    return image;
 }
 
 } // namespace fxl::services

@@ -14,8 +14,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <map>
+#include <numeric>
 #include <thread>
 
 namespace fxl::services {
@@ -93,35 +95,29 @@ QString write_payload_csv(const core::DataTable& students, const QString& pdf) {
     }
 }
 
-// Code images are made a batch at a time, spread over the processor's cores: making the PNGs
-// is most of the export's work and independent per student, while the PDF is drawn in order.
-constexpr size_t kCodeBatch = 256;
-
-std::vector<QByteArray> code_images(const std::vector<QString>& payloads) {
-    std::vector<QByteArray> images(payloads.size());
-    const size_t workers = std::min<size_t>(
-        {std::max(1u, std::thread::hardware_concurrency()), 8, (payloads.size() + 15) / 16});
-    if (workers <= 1) {
-        for (size_t i = 0; i < payloads.size(); ++i) {
-            images[i] = _build_qr_reader(payloads[i]);
-        }
-        return images;
-    }
-    std::vector<std::exception_ptr> failures(workers);
-    std::vector<std::thread> threads;
-    threads.reserve(workers);
-    for (size_t w = 0; w < workers; ++w) {
-        threads.emplace_back([&, w] {
+// Runs task(0) … task(count - 1) on up to `threads` threads; the first failure (in task
+// order) is rethrown once all have ended.
+template <typename Task>
+void run_spread(size_t count, size_t threads, const Task& task) {
+    threads = std::max<size_t>(1, std::min(threads, count));
+    std::vector<std::exception_ptr> failures(count);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < count; i = next++) {
             try {
-                for (size_t i = w; i < payloads.size(); i += workers) {
-                    images[i] = _build_qr_reader(payloads[i]);
-                }
+                task(i);
             } catch (...) {
-                failures[w] = std::current_exception();
+                failures[i] = std::current_exception();
             }
-        });
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(threads - 1);
+    for (size_t t = 1; t < threads; ++t) {
+        pool.emplace_back(work);
     }
-    for (auto& t : threads) {
+    work();
+    for (auto& t : pool) {
         t.join();
     }
     for (const auto& failure : failures) {
@@ -129,7 +125,10 @@ std::vector<QByteArray> code_images(const std::vector<QString>& payloads) {
             std::rethrow_exception(failure);
         }
     }
-    return images;
+}
+
+size_t worker_count() {
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 } // namespace
@@ -189,49 +188,55 @@ void _draw_cut_guides(PdfCanvas& canvas, const QrLayout& layout) {
 }
 
 void _draw_entry(PdfCanvas& canvas, const QrLayout& layout, int slot, const QString& label,
-                 const QByteArray& code_png) {
+                 const QrCodeImage& code) {
     const QrSlotGeometry g =
         qr_slot_geometry(layout, slot, canvas.page_width(), canvas.page_height());
-    canvas.image_png(code_png, g.code_x, g.code_y, g.code_side, g.code_side);
+    canvas.image_bits(code.bits, code.side, code.side, g.code_x, g.code_y, g.code_side,
+                      g.code_side);
     canvas.set_fill_gray(0);
     canvas.text(g.label_x, g.label_y, label, PdfCanvas::Font::Helvetica, layout.font_size,
                 PdfCanvas::Align::Center);
 }
 
-void _render_pdf(const core::DataTable& students, const std::vector<int>& rows,
-                 const QrLayout& layout, bool cut_guides, const QString& path) {
+std::vector<QrCodeImage> _build_qr_images(const core::DataTable& students) {
+    const int payload = students.column_index(kPayloadColumn);
+    std::vector<QrCodeImage> codes(static_cast<size_t>(students.row_count()));
+    // Encoding is most of the work of a code and independent per student.
+    constexpr size_t kBatch = 64;
+    run_spread((codes.size() + kBatch - 1) / kBatch, worker_count(), [&](size_t batch) {
+        const size_t end = std::min(codes.size(), (batch + 1) * kBatch);
+        for (size_t i = batch * kBatch; i < end; ++i) {
+            codes[i] = _build_qr_reader(field_text(students, static_cast<int>(i), payload));
+        }
+    });
+    return codes;
+}
+
+QByteArray _render_pdf(const core::DataTable& students, const std::vector<int>& rows,
+                       const std::vector<QrCodeImage>& codes, const QrLayout& layout,
+                       bool cut_guides) {
     const int vorname = students.column_index(QStringLiteral("Vorname"));
     const int nachname = students.column_index(QStringLiteral("Nachname"));
     const int klasse = students.column_index(QStringLiteral("Klasse"));
-    const int payload = students.column_index(kPayloadColumn);
     const int per_page = std::max(1, layout.per_page());
 
     PdfCanvas canvas;
-    for (size_t start = 0; start < rows.size(); start += kCodeBatch) {
-        const size_t end = std::min(rows.size(), start + kCodeBatch);
-        std::vector<QString> payloads;
-        payloads.reserve(end - start);
-        for (size_t i = start; i < end; ++i) {
-            payloads.push_back(field_text(students, rows[i], payload));
-        }
-        const std::vector<QByteArray> images = code_images(payloads);
-        for (size_t i = start; i < end; ++i) {
-            const int slot = static_cast<int>(i % per_page);
-            if (slot == 0) {
-                canvas.new_page(PdfCanvas::PageSize::A4);
-                if (cut_guides) {
-                    _draw_cut_guides(canvas, layout);
-                }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int slot = static_cast<int>(i % per_page);
+        if (slot == 0) {
+            canvas.new_page(PdfCanvas::PageSize::A4);
+            if (cut_guides) {
+                _draw_cut_guides(canvas, layout);
             }
-            const int row = rows[i];
-            _draw_entry(canvas, layout, slot,
-                        qr_card_label(field_text(students, row, vorname),
-                                      field_text(students, row, nachname),
-                                      field_text(students, row, klasse)),
-                        images[i - start]);
         }
+        const int row = rows[i];
+        _draw_entry(canvas, layout, slot,
+                    qr_card_label(field_text(students, row, vorname),
+                                  field_text(students, row, nachname),
+                                  field_text(students, row, klasse)),
+                    codes[static_cast<size_t>(row)]);
     }
-    canvas.save(path);
+    return canvas.to_bytes();
 }
 
 QStringList qr_class_pdf_paths(const QString& main_pdf, const QStringList& classes) {
@@ -301,19 +306,40 @@ QrExportResult run_qr_export(const QrExportOptions& options) {
 
     _p(QStringLiteral("Erzeuge QR-PDF…"), options.progress);
     const QrLayout layout = qr_layout_for(options.qr_per_page);
+    const std::vector<QrCodeImage> codes = _build_qr_images(students);
+    // The main PDF and the class PDFs are independent documents, each drawn on a thread of its
+    // own; they are written in their order afterwards, so a failure leaves the same files
+    // behind as one after the other would.
+    std::vector<std::vector<int>> documents;
+    documents.reserve(by_class.size() + 1);
     std::vector<int> all_rows(static_cast<size_t>(students.row_count()));
-    for (int row = 0; row < students.row_count(); ++row) {
-        all_rows[static_cast<size_t>(row)] = row;
+    std::iota(all_rows.begin(), all_rows.end(), 0);
+    documents.push_back(std::move(all_rows));
+    for (auto& entry : by_class) {
+        documents.push_back(std::move(entry.second));
     }
-    _render_pdf(students, all_rows, layout, options.cut_guides, result.out_pdf);
-
+    std::vector<QByteArray> pdfs(documents.size());
+    std::vector<std::exception_ptr> failures(documents.size());
+    run_spread(documents.size(), worker_count(), [&](size_t d) {
+        try {
+            pdfs[d] = _render_pdf(students, documents[d], codes, layout, options.cut_guides);
+        } catch (...) {
+            failures[d] = std::current_exception(); // raised when its turn to be written comes
+        }
+    });
+    auto save = [&](size_t d, const QString& path) {
+        if (failures[d]) {
+            std::rethrow_exception(failures[d]);
+        }
+        save_file_atomically(path, pdfs[d]);
+        pdfs[d] = QByteArray();
+    };
+    save(0, result.out_pdf);
     if (options.split_by_class) {
         _p(QStringLiteral("Erzeuge Klassen-PDFs…"), options.progress);
-        int i = 0;
-        for (const auto& entry : by_class) {
-            _render_pdf(students, entry.second, layout, options.cut_guides, class_paths[i]);
+        for (qsizetype i = 0; i < class_paths.size(); ++i) {
+            save(static_cast<size_t>(i) + 1, class_paths[i]);
             result.created_class_pdfs << class_paths[i];
-            ++i;
         }
     }
     return result;

@@ -3,6 +3,7 @@
 #include "fxl_modern/core/data_table.h"
 #include "fxl_modern/core/student_mapping.h"
 #include "fxl_modern/services/progress.h"
+#include "fxl_modern/services/qr_code_image.h"
 
 #include <QString>
 #include <QStringList>
@@ -86,13 +87,17 @@ QString qr_payload_csv_path(const QString& main_pdf);
 
 // Building blocks of the export, open for tests.
 
-// Renders the given rows of the student table (with QR_Payload) in that order to a PDF at path.
-void _render_pdf(const core::DataTable& students, const std::vector<int>& rows,
-                 const QrLayout& layout, bool cut_guides, const QString& path);
-// One card in the slot of the current page: the code image (a PNG from _build_qr_reader) and
-// the label under it.
+// The code image of every row of the student table (with QR_Payload), in row order, made on
+// several cores.
+std::vector<QrCodeImage> _build_qr_images(const core::DataTable& students);
+// Renders the given rows of the student table in that order, each with its code image (`codes`
+// holds one per table row), and gives the finished PDF.
+QByteArray _render_pdf(const core::DataTable& students, const std::vector<int>& rows,
+                       const std::vector<QrCodeImage>& codes, const QrLayout& layout,
+                       bool cut_guides);
+// One card in the slot of the current page: the code image and the label under it.
 void _draw_entry(PdfCanvas& canvas, const QrLayout& layout, int slot, const QString& label,
-                 const QByteArray& code_png);
+                 const QrCodeImage& code);
 // The inner lines between the cards of the current page.
 void _draw_cut_guides(PdfCanvas& canvas, const QrLayout& layout);
 

@@ -424,7 +424,7 @@ QString _sex_label(const Cell& geschlecht) {
 EvaluationResult _evaluate(const EvaluationOptions& options) {
     _p(QStringLiteral("Lese CSV-Dateien…"), options.progress);
     EvaluationResult result;
-    result.raw_df = load_eval_raw_df(options.files);
+    result.raw_df = options.raw_df ? *options.raw_df : load_eval_raw_df(options.files);
     if (result.raw_df.row_count() == 0) {
         result.clean_long = result.raw_df;
         return result;

@@ -1,10 +1,14 @@
 // Loads the example files into the window, drives each page as a person would (preview on the
 // evaluation page, latest evaluation on the certificate page) and writes one PNG per page.
-// Run through scripts/screenshots.sh.
+// Run through scripts/screenshots.sh. The pictures are stored with a palette of 256 colours,
+// which keeps them small without a visible change.
 //
-//   fxl-screenshots <output dir> [--size WIDTHxHEIGHT] [--dialogs]
+//   fxl-screenshots <output dir> [--size WIDTHxHEIGHT] [--dialogs] [--examples DIR]
 //
 // --dialogs also writes the dialogs, opened from the window so that they carry its look.
+// --examples names the folder holding the example files (default: examples/ of the sources).
+
+#include "palette_image.h"
 
 #include "fxl_modern/app/data_preview_dialog.h"
 #include "fxl_modern/app/discipline_profile_dialog.h"
@@ -19,6 +23,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
 #include <functional>
 
@@ -57,7 +62,7 @@ bool save(QWidget* widget, const QDir& dir, const QString& name) {
     const QString path = dir.filePath(name);
     QImageWriter writer(path, "png");
     writer.setQuality(0); // strongest compression
-    if (!writer.write(widget->grab().toImage())) {
+    if (!writer.write(to_palette_image(widget->grab().toImage()))) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(writer.errorString()));
         return false;
     }
@@ -85,6 +90,28 @@ void wait_for_task(MainWindow& window) {
     settle();
 }
 
+// Runs `action` and closes each modal dialog it opens, saved as `name` first when given.
+bool with_modals_answered(const std::function<void()>& action, const QDir& dir, const QString& name,
+                          MainWindow& window) {
+    bool ok = true;
+    QTimer catcher;
+    catcher.setInterval(50);
+    QObject::connect(&catcher, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        if (!name.isEmpty()) {
+            ok &= save(dialog, dir, name);
+        }
+        dialog->reject();
+    });
+    catcher.start();
+    action();
+    wait_for_task(window);
+    return ok;
+}
+
 bool save_dialog(QDialog* dialog, const QDir& dir, const QString& name) {
     dialog->show();
     const bool ok = save(dialog, dir, name);
@@ -99,14 +126,18 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: fxl-screenshots <output dir> [--size WxH] [--dialogs]\n");
+        std::fprintf(stderr, "usage: fxl-screenshots <output dir> [--size WxH] [--dialogs] "
+                             "[--examples DIR]\n");
         return 2;
     }
     QSize size(1520, 980);
     bool dialogs = false;
+    QDir examples(QStringLiteral(FXL_SOURCE_ROOT "/examples"));
     for (int i = 2; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--dialogs")) {
             dialogs = true;
+        } else if (args[i] == QLatin1String("--examples") && i + 1 < args.size()) {
+            examples.setPath(args[++i]);
         } else if (args[i] == QLatin1String("--size") && i + 1 < args.size()) {
             const QStringList parts = args[++i].split(QLatin1Char('x'));
             if (parts.size() == 2) {
@@ -116,7 +147,6 @@ int main(int argc, char** argv) {
     }
     QDir out(args[1]);
     out.mkpath(QStringLiteral("."));
-    const QDir examples(QStringLiteral(FXL_SOURCE_ROOT "/examples"));
 
     ScreenshotWindow window;
     window.resize(size);
@@ -137,14 +167,17 @@ int main(int argc, char** argv) {
         {examples.filePath(QStringLiteral("schuelerlisten/schuelerliste_klassen_5_6.csv"))});
     show_page(Page::Qr);
     ok &= save(&window, out, QStringLiteral("02_qr_vorbereitung.png"));
-    if (click_button(show_page(Page::Evaluation), QStringLiteral("Vorschau"))) {
-        wait_for_task(window);
-    }
+    // The ranking preview opens in a dialog; the export hands its result to the certificate
+    // page. Its files go to the default folder of the (throw-away) home folder.
+    QWidget* evaluation = show_page(Page::Evaluation);
+    ok &=
+        with_modals_answered([&] { click_button(evaluation, QStringLiteral("Vorschau")); }, out,
+                             dialogs ? QStringLiteral("dialog_rangliste.png") : QString(), window);
+    ok &= with_modals_answered(
+        [&] { click_button(evaluation, QStringLiteral("Auswertung erstellen")); }, out, QString(),
+        window);
     ok &= save(&window, out, QStringLiteral("03_auswertung.png"));
-    if (click_button(show_page(Page::Certificate),
-                     QStringLiteral("Letzte Auswertung übernehmen"))) {
-        wait_for_task(window);
-    }
+    show_page(Page::Certificate);
     ok &= save(&window, out, QStringLiteral("04_urkundendruck.png"));
 
     if (dialogs) {

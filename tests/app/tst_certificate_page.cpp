@@ -16,12 +16,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+#include <cstdlib>
 
 using fxl::app::Page;
 using fxl::app::page_index;
@@ -137,6 +139,7 @@ class TestCertificatePage : public QObject {
 
 private slots:
     void initial_state();
+    void smallest_window_layout();
     void filters_data();
     void filters();
     void new_source_resets_only_the_group();
@@ -150,6 +153,7 @@ private slots:
     void print_job();
     void print_passes_organizer_offsets_and_test_page();
     void print_refusals_and_failures();
+    void print_never_replaces_its_source();
     void open_offer();
     void round_trip_from_evaluation();
 };
@@ -196,6 +200,45 @@ void TestCertificatePage::initial_state() {
     QCOMPARE(button(&w, QStringLiteral("Druck-PDF erzeugen"))->objectName(),
              QStringLiteral("PrimaryButton"));
     QCOMPARE(w.cert_preview_model->rowCount(), 0);
+}
+
+// What the page shows at the smallest size of the window, where it is too low for all three
+// groups and scrolls.
+void TestCertificatePage::smallest_window_layout() {
+    Window w;
+    w.resize(w.minimumSize());
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.size(), QSize(1300, 840));
+    w.take_over(school_summary());
+    QWidget* page = w.stack->widget(page_index(Page::Certificate));
+
+    // The print hint is never squeezed: all its lines show without a scroll bar of its own.
+    QCOMPARE(w.cert_print_hint->verticalScrollBar()->maximum(), 0);
+
+    // Each label of a one-line form row sits level with its field's text.
+    const auto label = [page](const QString& text) -> QWidget* {
+        for (QLabel* candidate : page->findChildren<QLabel*>()) {
+            if (candidate->text() == text) {
+                return candidate;
+            }
+        }
+        qFatal("no label %s", qPrintable(text));
+    };
+    const auto middle = [page](const QWidget* widget) {
+        return widget->mapTo(page, widget->rect().center()).y();
+    };
+    const QList<QPair<QString, QWidget*>> rows{{QStringLiteral("PDF-Ausgabe"), w.cert_output},
+                                               {QStringLiteral("Druckjob"), w.cert_print_kind},
+                                               {QStringLiteral("Sportart"), w.cert_sport_hint},
+                                               {QStringLiteral("Veranstalter"), w.cert_organizer},
+                                               {QStringLiteral("Korrektur"), w.cert_offset_x}};
+    for (const auto& [text, field] : rows) {
+        QVERIFY2(std::abs(middle(label(text)) - middle(field)) <= 1,
+                 qPrintable(QStringLiteral("%1: %2 against %3")
+                                .arg(text)
+                                .arg(middle(label(text)))
+                                .arg(middle(field))));
+    }
 }
 
 void TestCertificatePage::filters_data() {
@@ -702,6 +745,30 @@ void TestCertificatePage::print_refusals_and_failures() {
     QCOMPARE(w.boxes.size(), 1);
     QCOMPARE(w.boxes[0].title, QStringLiteral("Fehler"));
     QVERIFY(!w.boxes[0].text.isEmpty());
+}
+
+void TestCertificatePage::print_never_replaces_its_source() {
+    QTemporaryDir dir;
+    Window w;
+    const QByteArray bytes(
+        "Wertungsgruppe;Klasse;Geschlecht;Nachname;Vorname;Gesamtpunkte;Urkunde\n"
+        "6a;6a;w;Brandt;Ida;4;Ehrenurkunde\n");
+    const QString source = fxl::test::write_file(dir.path(), "ergebnis.csv", bytes);
+    w.open_files_answer = {source};
+    click(&w, QStringLiteral("Auswertung importieren…"));
+    QCOMPARE(w.boxes.size(), 0);
+
+    choose(w.cert_print_kind, QStringLiteral("Ehrenurkunde"));
+    w.cert_output->setText(source);
+    w.print_and_wait();
+    QCOMPARE(w.boxes.size(), 1);
+    QCOMPARE(w.boxes[0].title, QStringLiteral("Fehler"));
+    QCOMPARE(fxl::test::read_file(source), bytes);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"ergebnis.csv"});
+
+    // The latest evaluation lives in memory: its file rule no longer applies.
+    w.take_over(school_summary());
+    QVERIFY(w.certificate_source_file.isEmpty());
 }
 
 void TestCertificatePage::open_offer() {

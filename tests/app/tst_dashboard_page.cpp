@@ -81,6 +81,7 @@ private slots:
     void layout_fits_data();
     void layout_fits();
     void picture_fills_frame();
+    void card_under_mouse();
 };
 
 void TestDashboardPage::press_opens_page_data() {
@@ -229,6 +230,23 @@ void TestDashboardPage::picture_fills_frame() {
     const int y = hero->height() * 45 / 100;
     const int edges = edges_along_row(shot, y, hero->width() * 70 / 100, hero->width() - 10);
     QVERIFY2(edges >= 2, qPrintable(QString::number(edges)));
+}
+
+// The card under the mouse shows a sky-blue border; the others keep their faint one.
+void TestDashboardPage::card_under_mouse() {
+    RecordingWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QFrame* hovered = card_titled(&window, QStringLiteral("Auswertung"));
+    QFrame* other = card_titled(&window, QStringLiteral("Urkundendruck"));
+    const auto left_border = [](QFrame* card) {
+        return card->grab().toImage().pixelColor(0, card->height() / 2).name();
+    };
+    const QString faint = left_border(hovered);
+    QTest::mouseMove(hovered, hovered->rect().center());
+    QTRY_COMPARE(left_border(hovered), QStringLiteral("#38bdf8"));
+    QCOMPARE(left_border(other), faint);
+    QVERIFY(faint != QStringLiteral("#38bdf8"));
 }
 
 QTEST_MAIN(TestDashboardPage)

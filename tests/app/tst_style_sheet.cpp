@@ -32,12 +32,14 @@ namespace {
 
 const QString kExamples = QStringLiteral(FXL_SOURCE_ROOT "/examples");
 
-// The object names in the selectors of a style sheet (not the colours in its declarations).
-QSet<QString> selector_object_names(QString sheet) {
+// The object names in the selectors of a style sheet (not the colours in its declarations),
+// each with the widget classes its selectors require; "" stands for a selector without one.
+QHash<QString, QSet<QString>> selector_object_names(QString sheet) {
     sheet.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"),
                                     QRegularExpression::DotMatchesEverythingOption));
-    QSet<QString> names;
-    static const QRegularExpression id(QStringLiteral("#([A-Za-z_][A-Za-z0-9_]*)"));
+    QHash<QString, QSet<QString>> names;
+    static const QRegularExpression id(
+        QStringLiteral("([A-Za-z_][A-Za-z0-9_]*)?#([A-Za-z_][A-Za-z0-9_]*)"));
     qsizetype from = 0;
     while (true) {
         const qsizetype open = sheet.indexOf(QLatin1Char('{'), from);
@@ -46,7 +48,7 @@ QSet<QString> selector_object_names(QString sheet) {
         }
         const QString selector = sheet.mid(from, open - from);
         for (const QRegularExpressionMatch& m : id.globalMatch(selector)) {
-            names.insert(m.captured(1));
+            names[m.captured(2)].insert(m.captured(1));
         }
         const qsizetype close = sheet.indexOf(QLatin1Char('}'), open);
         if (close < 0) {
@@ -57,57 +59,64 @@ QSet<QString> selector_object_names(QString sheet) {
     return names;
 }
 
-// Every object name the window's style sheet styles, and who sets it. Pages and dialogs still
-// being built may not carry their names yet: those rows are skipped until the name appears.
-struct StyledName {
-    const char* name;
-    bool in_progress;
-};
-constexpr StyledName kStyledNames[] = {
+// Every object name the window's style sheet styles, grouped by who sets it.
+constexpr const char* kStyledNames[] = {
     // Shell.
-    {"Sidebar", false},
-    {"SidebarTitle", false},
-    {"Shell", false},
-    {"PageTitle", false},
-    {"MutedLabel", false},
+    "Sidebar",
+    "SidebarTitle",
+    "Shell",
+    "PageTitle",
+    "MutedLabel",
     // Pages and dialogs.
-    {"PrimaryButton", false},
-    {"ReadOnlyPane", false},
-    {"CategoryChipOk", false},
-    {"CategoryChipMissing", false},
+    "PrimaryButton",
+    "ReadOnlyPane",
+    "CategoryChipOk",
+    "CategoryChipMissing",
     // The offset input of the certificate page.
-    {"CalibrationInput", true},
-    {"CalibrationValueEditor", true},
-    {"CalibrationStepColumn", true},
-    {"CalibrationStepButton", true},
+    "CalibrationInput",
+    "CalibrationValueEditor",
+    "CalibrationStepColumn",
+    "CalibrationStepButton",
     // Overview.
-    {"DashboardHeroOverlay", false},
-    {"HeroBadge", false},
-    {"HeroIntroCard", false},
-    {"HeroEyebrow", false},
-    {"HeroTitle", false},
-    {"HeroSubtitle", false},
-    {"HeroActionsContainer", false},
-    {"HeroActionCardQR", false},
-    {"HeroActionCardEval", false},
-    {"HeroActionCardCert", false},
-    {"HeroActionTopQR", false},
-    {"HeroActionTopEval", false},
-    {"HeroActionTopCert", false},
-    {"HeroActionBody", false},
-    {"HeroActionIcon", false},
-    {"HeroActionHint", false},
-    {"HeroActionTitle", false},
-    {"HeroActionSubtitle", false},
+    "DashboardHeroOverlay",
+    "HeroBadge",
+    "HeroIntroCard",
+    "HeroEyebrow",
+    "HeroTitle",
+    "HeroSubtitle",
+    "HeroActionsContainer",
+    "HeroActionCardQR",
+    "HeroActionCardEval",
+    "HeroActionCardCert",
+    "HeroActionTopQR",
+    "HeroActionTopEval",
+    "HeroActionTopCert",
+    "HeroActionBody",
+    "HeroActionIcon",
+    "HeroActionHint",
+    "HeroActionTitle",
+    "HeroActionSubtitle",
 };
 
-// The object names of every widget of the window and its dialogs, both as the window starts
-// and after the examples are loaded (some names change with the state).
-QSet<QString> names_in_use() {
-    QSet<QString> names;
+// The classes of an object, from its own up to QObject.
+QStringList class_chain(const QObject* object) {
+    QStringList chain;
+    for (const QMetaObject* meta = object->metaObject(); meta != nullptr;
+         meta = meta->superClass()) {
+        chain.push_back(QString::fromLatin1(meta->className()));
+    }
+    return chain;
+}
+
+// For every object name in use by the window and its dialogs, the class chains of the objects
+// carrying it; both as the window starts and after the examples are loaded (some names change
+// with the state).
+using NamesInUse = QHash<QString, QList<QStringList>>;
+NamesInUse names_in_use() {
+    NamesInUse names;
     const auto collect = [&names](const QObject* root) {
         for (const QObject* object : root->findChildren<QObject*>()) {
-            names.insert(object->objectName());
+            names[object->objectName()].push_back(class_chain(object));
         }
     };
     {
@@ -205,36 +214,47 @@ private slots:
     void combo_list_look();
 
 private:
-    QSet<QString> names_;
+    NamesInUse names_;
 };
 
 void TestStyleSheet::object_names_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("in_progress");
-    for (const StyledName& styled : kStyledNames) {
-        QTest::newRow(styled.name) << QString::fromLatin1(styled.name) << styled.in_progress;
+    for (const char* name : kStyledNames) {
+        QTest::newRow(name) << QString::fromLatin1(name);
     }
 }
 
 // A widget renamed in code silently loses its look; every name the sheet styles must be
-// carried by some widget of the window or its dialogs.
+// carried by some widget of the window or its dialogs. Where the sheet styles the name only
+// on certain classes, a widget of another class carrying it loses its look as well.
 void TestStyleSheet::object_names() {
     QFETCH(QString, name);
-    QFETCH(bool, in_progress);
-    if (!names_.contains(name) && in_progress) {
-        QSKIP("set by a page or dialog still being built");
-    }
     QVERIFY2(names_.contains(name), qPrintable(name));
+
+    RecordingWindow window;
+    const QSet<QString> classes = selector_object_names(window.styleSheet()).value(name);
+    if (classes.contains(QString())) {
+        return;
+    }
+    for (const QStringList& chain : names_.value(name)) {
+        const QSet<QString> own(chain.begin(), chain.end());
+        QVERIFY2(own.intersects(classes),
+                 qPrintable(
+                     QStringLiteral("%1 is a %2, styled only as %3")
+                         .arg(name, chain.first(),
+                              QStringList(classes.begin(), classes.end()).join(QLatin1Char('/')))));
+    }
 }
 
 // A rule for a name outside the table (a typo, or a widget nobody names) is caught too.
 void TestStyleSheet::table_covers_the_sheet() {
     RecordingWindow window;
     QSet<QString> in_table;
-    for (const StyledName& styled : kStyledNames) {
-        in_table.insert(QString::fromLatin1(styled.name));
+    for (const char* name : kStyledNames) {
+        in_table.insert(QString::fromLatin1(name));
     }
-    QCOMPARE(selector_object_names(window.styleSheet()), in_table);
+    const QList<QString> in_sheet = selector_object_names(window.styleSheet()).keys();
+    QCOMPARE(QSet<QString>(in_sheet.begin(), in_sheet.end()), in_table);
 }
 
 void TestStyleSheet::window_look() {

@@ -77,6 +77,28 @@ private Q_SLOTS:
         QTest::newRow("too many fields with semicolon falls back to comma")
             << QByteArray("A,B\n1;2;3,4\n") << QStringList{"A", "B"} << QStringList{"1;2;3", "4"}
             << 1;
+        // Bytes that look like UTF-8 but are not (a surrogate, an overlong form, a sequence cut
+        // at the end) make the whole file Windows-1252, as a decoder would judge them.
+        QTest::newRow("encoded surrogate is no utf-8")
+            << QByteArray("A;B\nZo\xC3\xAB;\xED\xA0\x80\n") << QStringList{"A", "B"}
+            << QStringList{"ZoÃ«", "í\u00A0€"} << 1;
+        QTest::newRow("overlong form is no utf-8")
+            << QByteArray("A;B\n\xC0\xAF;x\n") << QStringList{"A", "B"} << QStringList{"À¯", "x"}
+            << 1;
+        QTest::newRow("sequence cut at the end is no utf-8")
+            << QByteArray("A;B\nx;\xE2\x82") << QStringList{"A", "B"} << QStringList{"x", "â‚"}
+            << 1;
+        // Blank is judged on the decoded text: a no-break space is blank in both encodings,
+        // Windows-1252 0x85 is an ellipsis; a mark inside the file is a character.
+        QTest::newRow("utf-8 no-break space is blank")
+            << QByteArray("A;B\n\xC2\xA0;1\n") << QStringList{"A", "B"}
+            << QStringList{"<none>", "1"} << 1;
+        QTest::newRow("windows-1252 no-break space blank, ellipsis not")
+            << QByteArray("A;B;C\n\xA0;\x85;\xFC\n") << QStringList{"A", "B", "C"}
+            << QStringList{"<none>", "…", "ü"} << 1;
+        QTest::newRow("mark inside the file stays")
+            << QByteArray("A;B\nx;\xEF\xBB\xBFy\n") << QStringList{"A", "B"}
+            << QStringList{"x", QChar(0xFEFF) + QStringLiteral("y")} << 1;
     }
     void readings() {
         QFETCH(QByteArray, bytes);
@@ -89,6 +111,16 @@ private Q_SLOTS:
         if (rows > 0) {
             QCOMPARE(row_texts(t, 0), first_row);
         }
+    }
+
+    void repeated_texts_of_a_column_share_one_stored_text() {
+        const DataTable t = read_csv_smart(
+            file("shared.csv", "Klasse;Name\n5a;Anna\n5b;Ben\n5a;Clara\n\"5a\";Dora\n"));
+        QCOMPARE(t.at(0, 0).text_id(), t.at(2, 0).text_id());
+        QCOMPARE(t.at(0, 0).text_id(), t.at(3, 0).text_id()); // quoted, same text
+        QVERIFY(t.at(0, 0).text_id() != t.at(1, 0).text_id());
+        QCOMPARE(t.cell_text(3, 0), QString("5a"));
+        QCOMPARE(t.cell_text(3, 1), QString("Dora"));
     }
 
     void cells_stay_as_written() {

@@ -1,6 +1,9 @@
 #include "fxl_modern/core/data_table.h"
 
 #include <QTest>
+#include <bit>
+#include <cmath>
+#include <limits>
 
 using namespace fxl::core;
 
@@ -201,6 +204,56 @@ private Q_SLOTS:
         const auto other = make({"B", "A"}, {{n(1), t("x")}, {none, t("y")}, {n(1), t("x")}});
         QCOMPARE(rows.match_rows({0, 1}, other, {1, 0}), (std::vector<int>{0, 0, 1, 0, 1, -1, -1}));
         QCOMPARE(rows.first_of_equal_rows({0, 1}), (std::vector<int>{0, 2, 5, 6}));
+    }
+
+    void cells_keep_their_value_through_copies_and_moves() {
+        Cell a = t("Müller");
+        Cell b = a;            // shares the text
+        Cell c = std::move(a); // a is missing afterwards
+        QVERIFY(is_missing(a));
+        QCOMPARE(text_of(b), QString("Müller"));
+        QCOMPARE(b.text_id(), c.text_id());
+        c = n(-0.0);
+        QVERIFY(cells_equal(c, n(0.0)));
+        b = c;
+        QVERIFY(is_number(b) && number_of(b) == 0.0);
+        b = b; // self-assignment keeps the value
+        QVERIFY(is_number(b));
+        // equal texts stored apart are still equal
+        QVERIFY(cells_equal(t("5a"), t("5a")));
+        QVERIFY(!cells_equal(t("5a"), t("5b")));
+        QVERIFY(!cells_equal(t("1"), n(1)));
+        QVERIFY(cells_equal(none, Cell(std::monostate{})));
+        // Every number stays a number, also the NaNs whose bits look like a text or a gap.
+        for (const std::uint64_t bits : {0xFFFC000000000001ULL, 0xFFFE000000000000ULL,
+                                         0x7FF8000000000000ULL, 0xFFF0000000000000ULL}) {
+            const Cell c(std::bit_cast<double>(bits));
+            QVERIFY(is_number(c) && !is_text(c) && !is_missing(c));
+            QCOMPARE(std::isnan(number_of(c)), bits != 0xFFF0000000000000ULL);
+        }
+        QVERIFY(!cells_equal(n(std::nan("")), n(std::nan(""))));
+        QCOMPARE(cell_to_text(n(-std::numeric_limits<double>::infinity()), false), QString("-inf"));
+    }
+
+    void a_copy_changes_without_touching_the_original() {
+        const DataTable original = make({"A", "B"}, {{t("x"), n(1)}, {t("y"), n(2)}});
+        DataTable copy = original;
+        copy.set(0, 0, t("changed"));
+        copy.rename_column(1, "B2");
+        copy.set_whole_column(1, true);
+        copy.mutable_column(1).cells[1] = none;
+        DataTable selected = original.select_columns({"B"});
+        selected.set(0, 0, n(9));
+        QCOMPARE(original.cell_text(0, 0), QString("x"));
+        QCOMPARE(original.column_names(), (QStringList{"A", "B"}));
+        QVERIFY(!original.is_whole_column(1));
+        QCOMPARE(original.cell_text(1, 1), QString("2.0"));
+        QCOMPARE(original.cell_text(0, 1), QString("1.0"));
+        QCOMPARE(copy.cell_text(0, 0), QString("changed"));
+        QCOMPARE(copy.column_names(), (QStringList{"A", "B2"}));
+        QCOMPARE(copy.cell_text(0, 1), QString("1"));
+        QVERIFY(is_missing(copy.at(1, 1)));
+        QCOMPARE(selected.cell_text(0, 0), QString("9.0"));
     }
 };
 

@@ -204,6 +204,43 @@ private Q_SLOTS:
         QCOMPARE(pixel_at_points(img, mm(50), top - mm(150), dpi), QColor(Qt::white));
     }
 
+    void black_and_white_picture_keeps_sharp_pixels() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("bits.pdf");
+        // 10 x 3 pixels (two bytes a row): a checkerboard row, a black row, a white row
+        QByteArray bits;
+        bits += QByteArray::fromHex("AA80"); // 1010101010
+        bits += QByteArray::fromHex("FFC0"); // 1111111111
+        bits += QByteArray::fromHex("0000");
+        PdfCanvas canvas;
+        canvas.new_page();
+        canvas.image_bits(bits, 10, 3, mm(20), mm(200), mm(50), mm(15)); // 5 mm per pixel
+        canvas.save(path);
+
+        const double dpi = 150;
+        const QImage img = fxl::test::render_pdf_page(path, 0, dpi);
+        const double top = 841.89;
+        auto at = [&](double px, double py, double dx = 2.5, double dy = 2.5) {
+            return pixel_at_points(img, mm(20 + px * 5 + dx), top - mm(215 - py * 5 - dy), dpi);
+        };
+        for (int x = 0; x < 10; ++x) {
+            QCOMPARE(at(x, 0), x % 2 == 0 ? QColor(Qt::black) : QColor(Qt::white));
+            QCOMPARE(at(x, 1), QColor(Qt::black));
+            QCOMPARE(at(x, 2), QColor(Qt::white));
+        }
+        // no smoothing: half a millimetre from a pixel's edge its colour is still pure
+        QCOMPARE(at(0, 0, 4.5, 2.5), QColor(Qt::black));
+        QCOMPARE(at(1, 0, 0.5, 2.5), QColor(Qt::white));
+        QCOMPARE(at(2, 2, 2.5, 0.5), QColor(Qt::white));
+        QCOMPARE(at(2, 1, 2.5, 4.5), QColor(Qt::black));
+        QCOMPARE(pixel_at_points(img, mm(19), top - mm(207), dpi), QColor(Qt::white));
+
+        PdfCanvas short_bits;
+        short_bits.new_page();
+        QVERIFY_THROWS_EXCEPTION(fxl::core::PdfError,
+                                 short_bits.image_bits(bits, 10, 4, 0, 0, 10, 10));
+    }
+
     void library_failures_become_pdf_errors() {
         PdfCanvas canvas;
         canvas.new_page();

@@ -218,22 +218,30 @@ private Q_SLOTS:
     void code_image() {
         QFETCH(QString, payload);
         QFETCH(int, modules);
-        const QByteArray png = _build_qr_reader(payload);
-        // PNG header: bit depth 8, colour type 2 (RGB).
-        QVERIFY(png.startsWith("\x89PNG"));
-        QCOMPARE(static_cast<int>(png.at(24)), 8);
-        QCOMPARE(static_cast<int>(png.at(25)), 2);
-        const QImage image = QImage::fromData(png, "PNG");
-        const int side = (modules + 2) * 6;
-        QCOMPARE(image.size(), QSize(side, side));
-        // One module of white quiet zone, then the dark corner of the finder pattern.
+        const QrCodeImage code = _build_qr_reader(payload);
+        const int side = modules + 2;
+        QCOMPARE(code.side, side);
+        QCOMPARE(code.bits.size(), code.bytes_per_row() * side);
+        // One module of light quiet zone all round, then the dark corners of the finder pattern.
         for (int i = 0; i < side; ++i) {
-            QCOMPARE(image.pixel(i, 0), qRgb(255, 255, 255));
-            QCOMPARE(image.pixel(5, i), qRgb(255, 255, 255));
-            QCOMPARE(image.pixel(side - 1, i), qRgb(255, 255, 255));
+            QVERIFY(!code.dark(i, 0) && !code.dark(0, i));
+            QVERIFY(!code.dark(side - 1, i) && !code.dark(i, side - 1));
         }
-        QCOMPARE(image.pixel(6, 6), qRgb(0, 0, 0));
-        QCOMPARE(image.pixel(6 + 6 * 7 - 1, 6 + 6 * 7 - 1), qRgb(0, 0, 0));
+        QVERIFY(code.dark(1, 1) && code.dark(7, 7) && !code.dark(2, 2));
+        // The padding bits of each row stay clear.
+        const int pad = code.bytes_per_row() * 8 - side;
+        for (int y = 0; y < side; ++y) {
+            const auto last =
+                static_cast<unsigned char>(code.bits[(y + 1) * code.bytes_per_row() - 1]);
+            QCOMPARE(last & ((1 << pad) - 1), 0);
+        }
+        // Six pixels per module, as a scanner would see a print.
+        QImage image(side * 6, side * 6, QImage::Format_RGB888);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                image.setPixel(x, y, code.dark(x / 6, y / 6) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+            }
+        }
         const auto codes = fxl::test::decode_qr_codes(image);
         QCOMPARE(codes.size(), size_t(1));
         QCOMPARE(codes.front().text, payload);
@@ -563,6 +571,30 @@ private Q_SLOTS:
         QCOMPARE(labels(result.created_class_pdfs[0]), QStringList{"Cem C – 10c"});
         QCOMPARE(labels(result.created_class_pdfs[1]), (QStringList{"Ben B – 5a", "Emil E – 5a"}));
         QCOMPARE(labels(result.created_class_pdfs[2]), (QStringList{"Anna A – 5b", "Dora D – 5b"}));
+        // Each class PDF carries the codes of its own students.
+        const PdfDocument class_doc(result.created_class_pdfs[2]);
+        const QImage page = class_doc.render(0, 150);
+        QCOMPARE(code_in_slot(page, qr_slot_geometry(layout, 0), 150, kA4Height),
+                 payload_of(list[0]));
+        QCOMPARE(code_in_slot(page, qr_slot_geometry(layout, 1), 150, kA4Height),
+                 payload_of(list[3]));
+    }
+
+    void a_class_pdf_that_cannot_be_written_stops_after_the_earlier_files() {
+        QTemporaryDir dir;
+        const std::vector<Student> list{{"Anna", "A", "5b", "w", ""},
+                                        {"Ben", "B", "5a", "m", ""},
+                                        {"Cem", "C", "10c", "m", ""}};
+        const QString csv = write_students(dir.filePath("in"), "liste.csv", list);
+        const HookGuard guard;
+        set_write_denial_hook([](const QString& path) { return path.endsWith("_5a.pdf"); });
+        QVERIFY_THROWS_EXCEPTION(fxl::core::PermissionError,
+                                 run_qr_export(QrExportOptions{.files = {csv},
+                                                               .mapping = full_mapping(),
+                                                               .out_pdf = dir.filePath("out/k.pdf"),
+                                                               .split_by_class = true}));
+        QCOMPARE(files_in(dir.filePath("out")),
+                 (QStringList{"k.payload.csv", "k.pdf", "k_10c.pdf"}));
     }
 
     void unsafe_class_texts_stay_inside_the_folder() {

@@ -1,4 +1,5 @@
 #include "fxl_modern/core/errors.h"
+#include "fxl_modern/services/loaders.h"
 #include "fxl_modern/services/ranking_engine.h"
 #include "support/test_files.h"
 
@@ -794,6 +795,25 @@ private Q_SLOTS:
         QCOMPARE(column_for(res.summary_df, "Punkte_Lauf", split("A,B,C")), split("1,2,3"));
         QCOMPARE(column_for(res.summary_df, "Urkunde", split("A,B,C")),
                  (QStringList{"Ehrenurkunde", "Siegerurkunde", "Siegerurkunde"}));
+    }
+
+    void a_table_read_beforehand_stands_for_the_files() {
+        Fixture fx;
+        EvaluationOptions o;
+        o.files = {
+            fx.write(kHeader, {row("A", "5a", "w", "Lauf", "8"), row("B", "5a", "w", "Lauf", "7"),
+                               row("C", "5b", "m", "Lauf", "9")})};
+        const auto read = _evaluate(o);
+        o.raw_df = load_eval_raw_df(o.files);
+        QFile::remove(o.files.front()); // the files are not read again
+        const auto given = _evaluate(o);
+        QCOMPARE(given.summary_df.column_names(), read.summary_df.column_names());
+        for (int c = 0; c < read.summary_df.column_count(); ++c) {
+            for (int r = 0; r < read.summary_df.row_count(); ++r) {
+                QCOMPARE(given.summary_df.cell_text(r, c), read.summary_df.cell_text(r, c));
+            }
+        }
+        QCOMPARE(given.raw_df.row_count(), 3);
     }
 
     void rank_and_points_helpers() {
