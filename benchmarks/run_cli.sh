@@ -44,24 +44,23 @@ export HOME=$work/home
 mkdir -p "$HOME"
 export LANG=C.UTF-8
 
-# run_once OUT_FILE CMD... : runs CMD under /usr/bin/time -v, appends "seconds kib" to OUT_FILE.
+# run_once OUT_FILE CMD... : runs CMD under /usr/bin/time -v and appends "seconds kib" to
+# OUT_FILE: the wall time from the shell's microsecond clock (time -v counts in 10 ms steps),
+# the peak memory (maximum resident set size) from time -v.
 run_once() {
     local out=$1
     shift
     local log=$work/time.log
+    local start=$EPOCHREALTIME
     if ! /usr/bin/time -v -o "$log" "$@" >"$work/stdout.log" 2>"$work/stderr.log"; then
         echo "failed: $*" >&2
         cat "$work/stderr.log" >&2
         exit 1
     fi
-    awk -F': ' '
-        /Elapsed \(wall clock\)/ {
-            n = split($2, p, ":"); s = 0
-            for (i = 1; i <= n; i++) s = s * 60 + p[i]
-            wall = s
-        }
+    local end=$EPOCHREALTIME
+    awk -v start="$start" -v end="$end" -F': ' '
         /Maximum resident set size/ { rss = $2 }
-        END { printf "%.3f %d\n", wall, rss }' "$log" >>"$out"
+        END { printf "%.3f %d\n", end - start, rss }' "$log" >>"$out"
 }
 
 # median FILE COLUMN: the median of one column of run_once's lines.
@@ -110,7 +109,7 @@ done
 cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
 big_runs=$runs
 [ $sizes_given -eq 0 ] && big_runs=$(((runs + 1) / 2))
-echo "fxl-cli $(git describe --always --dirty 2>/dev/null || echo '?'), $(nproc) cores ($cpu)"
+echo "$cli ($(git describe --always --dirty 2>/dev/null || echo '?')), $(nproc) cores ($cpu)"
 echo "load average before $load_before, after $(cut -d' ' -f1-3 /proc/loadavg);" \
     "median of $runs runs (100,000 students: $big_runs)"
 echo

@@ -22,6 +22,14 @@ QLabel* muted_label(const QString& text, QWidget* parent) {
     return label;
 }
 
+QLabel* form_label(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    // A form places a label of fixed height at the top of its row; one that may grow is given
+    // the whole row and centres its text in it.
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    return label;
+}
+
 QPushButton* primary_button(const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QStringLiteral("PrimaryButton"));

@@ -21,6 +21,10 @@ QGroupBox* titled_group_box(const QString& title, QLayout* inner, QWidget* paren
 // A secondary text (object name MutedLabel) with word wrap.
 QLabel* muted_label(const QString& text, QWidget* parent);
 
+// The label of a form row. It is as tall as its row, so that its text sits level with a field
+// the style sheet makes taller than the label.
+QLabel* form_label(const QString& text, QWidget* parent);
+
 // The main action of a dialog (object name PrimaryButton).
 QPushButton* primary_button(const QString& text, QWidget* parent);
 

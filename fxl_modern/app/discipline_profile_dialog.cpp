@@ -185,12 +185,12 @@ QWidget* DisciplineProfileDialog::_build_editor_panel() {
     spn_max_attempts = new QSpinBox(panel);
     spn_max_attempts->setRange(0, kSpinMax);
     spn_max_attempts->setSpecialValueText(QStringLiteral("Unbekannt"));
-    form->addRow(QStringLiteral("Messart"), lbl_measurement_type);
-    form->addRow(QStringLiteral("Einheit"), lbl_unit);
-    form->addRow(QStringLiteral("Richtung"), cmb_direction);
-    form->addRow(QStringLiteral("Wertungsmodus"), cmb_mode);
-    form->addRow(QStringLiteral("Gewertete Versuche"), spn_best_of_n);
-    form->addRow(QStringLiteral("Max. Versuche"), spn_max_attempts);
+    form->addRow(form_label(QStringLiteral("Messart"), panel), lbl_measurement_type);
+    form->addRow(form_label(QStringLiteral("Einheit"), panel), lbl_unit);
+    form->addRow(form_label(QStringLiteral("Richtung"), panel), cmb_direction);
+    form->addRow(form_label(QStringLiteral("Wertungsmodus"), panel), cmb_mode);
+    form->addRow(form_label(QStringLiteral("Gewertete Versuche"), panel), spn_best_of_n);
+    form->addRow(form_label(QStringLiteral("Max. Versuche"), panel), spn_max_attempts);
     layout->addLayout(form);
 
     layout->addWidget(new QLabel(QStringLiteral("Regelbeschreibung:"), panel));

@@ -68,7 +68,7 @@ void GroupConfigDialog::_build_ui() {
         age_edit = new QDateEdit(result_age_reference, this);
         age_edit->setCalendarPopup(true);
         age_edit->setDisplayFormat(kDateFormat);
-        form->addRow(QStringLiteral("Alter berechnen am:"), age_edit);
+        form->addRow(form_label(QStringLiteral("Alter berechnen am:"), this), age_edit);
         layout->addLayout(form);
     }
 

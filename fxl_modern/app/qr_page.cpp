@@ -65,6 +65,8 @@ QWidget* MainWindow::_build_qr_page() {
     splitter->addWidget(_build_qr_output_half(splitter));
     splitter->setStretchFactor(0, 4);
     splitter->setStretchFactor(1, 3);
+    // Start in the same proportion; the size hints alone would squeeze the output half.
+    splitter->setSizes({4000, 3000});
     layout->addWidget(splitter);
     return page;
 }
@@ -94,11 +96,8 @@ QWidget* MainWindow::_build_qr_lists_half(QWidget* parent) {
     // Column mapping.
     auto* form = new QFormLayout();
     const auto add_mapping_row = [&](const QString& text) {
-        auto* label = new QLabel(text, half);
-        // As tall as its row, so that the text sits level with the raised combo box.
-        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
         auto* combo = new QComboBox(half);
-        form->addRow(label, combo);
+        form->addRow(form_label(text, half), combo);
         return combo;
     };
     cb_map_vorname = add_mapping_row(QStringLiteral("Vorname"));

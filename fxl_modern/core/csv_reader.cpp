@@ -1,6 +1,7 @@
 #include "fxl_modern/core/csv_reader.h"
 
 #include "fxl_modern/core/errors.h"
+#include "fxl_modern/core/system_cause.h"
 #include "fxl_modern/core/windows1252.h"
 
 #include <QByteArrayView>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <optional>
 #include <string>
@@ -123,6 +125,11 @@ Reading parse_csv(std::string_view text, Encoding encoding, char sep) {
     std::vector<std::vector<Cell>> columns;
     std::vector<FieldCells> cells_of;
     std::vector<const Cell*> row;
+    // The bytes that end an unquoted field, looked up once per byte.
+    std::array<bool, 256> ends_field{};
+    ends_field[static_cast<unsigned char>(sep)] = true;
+    ends_field['\n'] = true;
+    ends_field['\r'] = true;
 
     while (i < n) {
         const int record_line = line;
@@ -170,7 +177,7 @@ Reading parse_csv(std::string_view text, Encoding encoding, char sep) {
                 fields.push_back(Field{field, false});
             } else {
                 const size_t start = i;
-                while (i < n && p[i] != sep && p[i] != '\n' && p[i] != '\r') {
+                while (i < n && !ends_field[static_cast<unsigned char>(p[i])]) {
                     ++i;
                 }
                 fields.push_back(Field{std::string_view(p + start, i - start), true});
@@ -304,14 +311,17 @@ DataTable read_csv_smart(const QString& path) {
         throw FileError(
             QStringLiteral("Die Datei „%1“ wurde nicht gefunden.").arg(shown_path(path)));
     }
+    clear_system_error();
     if (!file.open(QIODevice::ReadOnly)) {
-        throw FileError(QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden (%2).")
-                            .arg(shown_path(path), file.errorString()));
+        throw FileError(
+            QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden (%2).")
+                .arg(shown_path(path), german_cause(last_system_error(), file.errorString())));
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        throw FileError(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden (%2).")
-                            .arg(shown_path(path), file.errorString()));
+        throw FileError(
+            QStringLiteral("Die Datei „%1“ kann nicht gelesen werden (%2).")
+                .arg(shown_path(path), german_cause(last_system_error(), file.errorString())));
     }
     file.close();
 

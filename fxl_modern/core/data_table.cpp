@@ -7,19 +7,29 @@
 #include <charconv>
 #include <cmath>
 #include <numeric>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace fxl::core {
 
-static_assert(sizeof(Cell) == 16, "a cell is a tag and eight bytes");
+static_assert(sizeof(Cell) == 8, "a cell is eight bytes");
+
+std::uint64_t Cell::text_bits(TextNode* node) {
+    const auto address = reinterpret_cast<std::uintptr_t>(node);
+    if ((static_cast<std::uint64_t>(address) & kTagMask) != 0) {
+        // A process with addresses above 2^48 cannot store texts this way; no system this
+        // program runs on hands them out.
+        delete node;
+        throw std::runtime_error("memory address out of the range a table cell can hold");
+    }
+    return static_cast<std::uint64_t>(address) | kTextTag;
+}
 
 Cell::Cell(const QString& text)
-    : raw_(reinterpret_cast<std::uint64_t>(new TextNode{{1}, {0}, text}))
-    , kind_(Kind::Text) {}
+    : raw_(text_bits(new TextNode{{1}, {0}, text})) {}
 
 Cell::Cell(QString&& text)
-    : raw_(reinterpret_cast<std::uint64_t>(new TextNode{{1}, {0}, std::move(text)}))
-    , kind_(Kind::Text) {}
+    : raw_(text_bits(new TextNode{{1}, {0}, std::move(text)})) {}
 
 void Cell::release() noexcept {
     TextNode* n = node();

@@ -11,29 +11,31 @@
 
 namespace fxl::core {
 
-// One cell: missing, a number or a text, in 16 bytes. A text lives in a shared,
+// One cell: missing, a number or a text, in 8 bytes. A text lives in a shared,
 // reference-counted node: copying a cell never copies its text, and a reader that hands out
 // one cell per distinct text (csv_reader) stores each repeated name, class or discipline once.
+//
+// The eight bytes are the number itself, or a bit pattern no number has: a text's node address
+// or "missing" in the payload of a NaN that the hardware never produces (every NaN a cell is
+// given is stored as the one standard NaN). Addresses of the processes we run in fit the 48
+// bits below the tag.
 class Cell final {
 public:
     Cell() noexcept {}
     Cell(std::monostate) noexcept {}
     Cell(double value) noexcept
-        : raw_(std::bit_cast<std::uint64_t>(value))
-        , kind_(Kind::Number) {}
+        : raw_(value != value ? kNaN : std::bit_cast<std::uint64_t>(value)) {}
     Cell(const QString& text);
     Cell(QString&& text);
     Cell(const Cell& other) noexcept
-        : raw_(other.raw_)
-        , kind_(other.kind_) {
-        if (kind_ == Kind::Text) {
+        : raw_(other.raw_) {
+        if (holds_text()) {
             node()->refs.fetch_add(1, std::memory_order_relaxed);
         }
     }
     Cell(Cell&& other) noexcept
-        : raw_(other.raw_)
-        , kind_(other.kind_) {
-        other.kind_ = Kind::Missing;
+        : raw_(other.raw_) {
+        other.raw_ = kMissing;
     }
     Cell& operator=(const Cell& other) noexcept {
         Cell copy(other);
@@ -46,22 +48,19 @@ public:
         return *this;
     }
     ~Cell() {
-        if (kind_ == Kind::Text) {
+        if (holds_text()) {
             release();
         }
     }
-    void swap(Cell& other) noexcept {
-        std::swap(raw_, other.raw_);
-        std::swap(kind_, other.kind_);
-    }
+    void swap(Cell& other) noexcept { std::swap(raw_, other.raw_); }
 
-    bool holds_missing() const { return kind_ == Kind::Missing; }
-    bool holds_number() const { return kind_ == Kind::Number; }
-    bool holds_text() const { return kind_ == Kind::Text; }
+    bool holds_missing() const { return raw_ == kMissing; }
+    bool holds_number() const { return raw_ != kMissing && !holds_text(); }
+    bool holds_text() const { return (raw_ & kTagMask) == kTextTag; }
     double number_value() const { return std::bit_cast<double>(raw_); }
     const QString& text_value() const { return node()->text; }
     // Equal for two cells that share one stored text; null for cells without a text.
-    const void* text_id() const { return kind_ == Kind::Text ? node() : nullptr; }
+    const void* text_id() const { return holds_text() ? node() : nullptr; }
     // Hash of the text, computed once per stored text.
     size_t text_hash() const;
 
@@ -71,13 +70,16 @@ private:
         mutable std::atomic<size_t> hash{0}; // 0: not computed yet
         QString text;
     };
-    enum class Kind : unsigned char { Missing, Number, Text };
+    static constexpr std::uint64_t kTagMask = 0xFFFF000000000000ULL;
+    static constexpr std::uint64_t kTextTag = 0xFFFC000000000000ULL;
+    static constexpr std::uint64_t kMissing = 0xFFFE000000000000ULL;
+    static constexpr std::uint64_t kNaN = 0x7FF8000000000000ULL;
 
-    TextNode* node() const { return reinterpret_cast<TextNode*>(raw_); }
+    static std::uint64_t text_bits(TextNode* node);
+    TextNode* node() const { return reinterpret_cast<TextNode*>(raw_ & ~kTagMask); }
     void release() noexcept;
 
-    std::uint64_t raw_ = 0; // the number's bits or the text node's address
-    Kind kind_ = Kind::Missing;
+    std::uint64_t raw_ = kMissing;
 };
 
 inline bool is_missing(const Cell& c) {

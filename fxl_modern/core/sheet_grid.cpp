@@ -31,6 +31,15 @@ void SheetGrid::set(int row, int col, Cell cell) {
     entries_.push_back(Entry{row, col, std::move(cell)});
 }
 
+void SheetGrid::append(SheetGrid&& later) {
+    if (entries_.empty()) {
+        entries_ = std::move(later.entries_);
+        return;
+    }
+    entries_.insert(entries_.end(), std::make_move_iterator(later.entries_.begin()),
+                    std::make_move_iterator(later.entries_.end()));
+}
+
 DataTable SheetGrid::to_table() const {
     if (entries_.empty()) {
         return {};

@@ -14,6 +14,8 @@ class SheetGrid final {
 public:
     // Row and column from 0. A later cell at the same place replaces the earlier one.
     void set(int row, int col, Cell cell);
+    // The cells of `later` as if set after this grid's, in their order.
+    void append(SheetGrid&& later);
     DataTable to_table() const;
 
 private:

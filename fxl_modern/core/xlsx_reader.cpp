@@ -2,6 +2,7 @@
 
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/core/sheet_grid.h"
+#include "fxl_modern/core/system_cause.h"
 #include "fxl_modern/core/xlsx_text_escapes.h"
 
 #include <zip.h>
@@ -11,8 +12,12 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace fxl::core {
 
@@ -44,9 +49,11 @@ public:
     explicit Archive(const QString& path)
         : path_(path) {
         QFile file(path);
+        clear_system_error();
         if (!file.open(QIODevice::ReadOnly)) {
-            throw FileError(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2")
-                                .arg(native(path), file.errorString()));
+            throw FileError(
+                QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2.")
+                    .arg(native(path), german_cause(last_system_error(), file.errorString())));
         }
         if (file.size() > kMaxFileBytes) {
             throw_damaged(path, QStringLiteral("die Datei ist zu groß"));
@@ -364,16 +371,17 @@ Cell cell_value(const QString& type, const QString& value, const QString& inline
     return xlsx_unescape_text(value);
 }
 
-DataTable read_sheet(const Archive& archive, const SheetEntry& sheet, const QStringList& shared) {
-    const auto data = archive.part(sheet.part);
-    if (!data) {
-        throw_damaged(archive.path(),
-                      QStringLiteral("Tabellenblatt „%1“ fehlt im Archiv").arg(sheet.name));
-    }
-    SheetGrid grid;
-    QXmlStreamReader xml(*data);
+// Where the cell parser stands: the current row and column as the elements met so far set them.
+struct CellCursor {
     int row = -1;
     int col = -1;
+    bool met_row = false;           // a row element was met
+    bool first_row_numbered = true; // the first row element met carried its number
+};
+
+// Reads the row and cell elements of a sheet's XML into `grid`, moving `at` along.
+void read_cells(QXmlStreamReader& xml, const QString& path, const QStringList& shared,
+                SheetGrid& grid, CellCursor& at) {
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement) {
             continue;
@@ -387,13 +395,17 @@ DataTable read_sheet(const Archive& archive, const SheetEntry& sheet, const QStr
                 const long n = r.toLong(&ok);
                 ref_row = ok && n >= 1 && n <= kMaxRows ? static_cast<int>(n - 1) : -1;
                 if (ref_row < 0) {
-                    throw_damaged(archive.path(), QStringLiteral("ungültige Zeilennummer"));
+                    throw_damaged(path, QStringLiteral("ungültige Zeilennummer"));
                 }
             }
-            row = ref_row >= 0 ? ref_row : row + 1;
-            col = -1;
-            if (row >= kMaxRows) {
-                throw_damaged(archive.path(), QStringLiteral("zu viele Zeilen"));
+            if (!at.met_row) {
+                at.met_row = true;
+                at.first_row_numbered = ref_row >= 0;
+            }
+            at.row = ref_row >= 0 ? ref_row : at.row + 1;
+            at.col = -1;
+            if (at.row >= kMaxRows) {
+                throw_damaged(path, QStringLiteral("zu viele Zeilen"));
             }
         } else if (name == QLatin1String("c")) {
             const auto attrs = xml.attributes();
@@ -404,15 +416,15 @@ DataTable read_sheet(const Archive& archive, const SheetEntry& sheet, const QStr
             if (!r.isEmpty()) {
                 parse_reference(r, ref_col, ref_row);
                 if (ref_col < 0) {
-                    throw_damaged(archive.path(), QStringLiteral("ungültiger Zellbezug"));
+                    throw_damaged(path, QStringLiteral("ungültiger Zellbezug"));
                 }
             }
-            if (row < 0) {
-                row = ref_row >= 0 ? ref_row : 0; // a cell outside any row element
+            if (at.row < 0) {
+                at.row = ref_row >= 0 ? ref_row : 0; // a cell outside any row element
             }
-            col = ref_col >= 0 ? ref_col : col + 1;
-            if (col >= kMaxColumns) {
-                throw_damaged(archive.path(), QStringLiteral("zu viele Spalten"));
+            at.col = ref_col >= 0 ? ref_col : at.col + 1;
+            if (at.col >= kMaxColumns) {
+                throw_damaged(path, QStringLiteral("zu viele Spalten"));
             }
             QString value;
             QString inline_text;
@@ -436,13 +448,143 @@ DataTable read_sheet(const Archive& archive, const SheetEntry& sheet, const QStr
             bool ok = true;
             Cell cell = cell_value(type, value, inline_text, has_inline, shared, ok);
             if (!ok) {
-                throw_damaged(archive.path(), QStringLiteral("Verweis auf einen fehlenden Text"));
+                throw_damaged(path, QStringLiteral("Verweis auf einen fehlenden Text"));
             }
-            grid.set(row, col, std::move(cell));
+            grid.set(at.row, at.col, std::move(cell));
         }
     }
+}
+
+// Large sheets are read in pieces on several threads. The XML is cut right before row
+// elements of the sheet data; every piece is parsed inside the document's own root and
+// sheet-data start tags, so namespaces and element names mean what they mean in the whole.
+// Cutting is left alone (the caller reads the sheet in one go) where it could change the
+// meaning: comments, processing instructions, CDATA or a document type anywhere; a piece whose
+// first row has no number (it counts on from the row before); a piece that does not parse.
+constexpr qsizetype kPieceBytes = 1 << 20;
+
+std::optional<SheetGrid> read_cells_in_pieces(const QByteArray& data, const QString& path,
+                                              const QStringList& shared) {
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const qsizetype wanted = std::min<qsizetype>({hardware, 8, data.size() / kPieceBytes});
+    if (wanted < 2 || data.contains("<!") || data.indexOf("<?", 1) >= 0) {
+        return std::nullopt;
+    }
+    // The pieces after the first are read without the XML declaration, so as UTF-8.
+    if (data.startsWith("<?xml")) {
+        const QByteArray declaration = data.left(data.indexOf("?>")).toLower();
+        if (declaration.contains("encoding") && !declaration.contains("utf-8")) {
+            return std::nullopt;
+        }
+    }
+    const qsizetype root = data.indexOf("<worksheet");
+    const qsizetype root_end = root < 0 ? -1 : data.indexOf('>', root);
+    const qsizetype sheet_data = data.indexOf("<sheetData", root_end);
+    const qsizetype content = sheet_data < 0 ? -1 : data.indexOf('>', sheet_data) + 1;
+    const qsizetype content_end = content <= 0 ? -1 : data.indexOf("</sheetData>", content);
+    if (root_end < 0 || content_end < 0 || data[content - 2] == '/') {
+        return std::nullopt;
+    }
+    const QByteArray open =
+        data.mid(root, root_end + 1 - root) + data.mid(sheet_data, content - sheet_data);
+    const QByteArray close = "</sheetData></worksheet>";
+
+    // Cut points: the first row start tag at or after each even share of the sheet data.
+    std::vector<qsizetype> cuts{0};
+    for (qsizetype k = 1; k < wanted; ++k) {
+        qsizetype at = content + (content_end - content) * k / wanted;
+        while ((at = data.indexOf("<row", at)) >= 0 && at < content_end) {
+            const char next = at + 4 < data.size() ? data[at + 4] : '\0';
+            if (next == ' ' || next == '>' || next == '/' || next == '\t' || next == '\n' ||
+                next == '\r') {
+                break;
+            }
+            at += 4;
+        }
+        if (at < 0 || at >= content_end) {
+            break;
+        }
+        if (at > cuts.back()) {
+            cuts.push_back(at);
+        }
+    }
+    cuts.push_back(data.size());
+    const size_t pieces = cuts.size() - 1;
+    if (pieces < 2) {
+        return std::nullopt;
+    }
+
+    struct Piece {
+        SheetGrid grid;
+        CellCursor at;
+        bool ok = false;
+    };
+    std::vector<Piece> read(pieces);
+    auto read_piece = [&](size_t k) {
+        // The first piece holds the document's start, the last its end; the others get both
+        // wrapped around them.
+        QByteArray xml_bytes;
+        if (k > 0) {
+            xml_bytes += open;
+        }
+        xml_bytes += QByteArrayView(data).sliced(cuts[k], cuts[k + 1] - cuts[k]);
+        if (k + 1 < pieces) {
+            xml_bytes += close;
+        }
+        try {
+            QXmlStreamReader xml(xml_bytes);
+            read_cells(xml, path, shared, read[k].grid, read[k].at);
+            read[k].ok = !xml.hasError() && (k == 0 || read[k].at.first_row_numbered);
+        } catch (...) {
+            read[k].ok = false; // the reading in one go gives the failure its own words
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(pieces - 1);
+    size_t next = 1; // the pieces no thread could be started for are read here
+    try {
+        for (; next < pieces; ++next) {
+            threads.emplace_back(read_piece, next);
+        }
+    } catch (const std::system_error&) {
+    }
+    read_piece(0);
+    for (size_t k = next; k < pieces; ++k) {
+        read_piece(k);
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    SheetGrid grid;
+    for (auto& piece : read) {
+        if (!piece.ok) {
+            return std::nullopt;
+        }
+        grid.append(std::move(piece.grid));
+    }
+    return grid;
+}
+
+DataTable read_sheet(const Archive& archive, const SheetEntry& sheet, const QStringList& shared) {
+    const auto data = archive.part(sheet.part);
+    if (!data) {
+        throw_damaged(archive.path(),
+                      QStringLiteral("Tabellenblatt „%1“ fehlt im Archiv").arg(sheet.name));
+    }
+    if (auto grid = read_cells_in_pieces(*data, archive.path(), shared)) {
+        return grid->to_table();
+    }
+    SheetGrid grid;
+    QXmlStreamReader xml(*data);
+    CellCursor at;
+    read_cells(xml, archive.path(), shared, grid, at);
     check_xml(xml, archive, sheet.part);
     return grid.to_table();
+}
+
+QStringList shared_strings_of(const Archive& archive, const Workbook& wb) {
+    return wb.shared_strings.isEmpty() ? QStringList()
+                                       : read_shared_strings(archive, wb.shared_strings);
 }
 
 const SheetEntry& choose_sheet(const Workbook& wb, const QString& path, const QString& wanted) {
@@ -481,21 +623,33 @@ DataTable read_xlsx_sheet(const QString& path, const QString& sheet_name) {
     const Archive archive(path);
     const Workbook wb = read_workbook(archive);
     const SheetEntry& sheet = choose_sheet(wb, path, sheet_name);
-    const QStringList shared = wb.shared_strings.isEmpty()
-                                   ? QStringList()
-                                   : read_shared_strings(archive, wb.shared_strings);
-    return read_sheet(archive, sheet, shared);
+    return read_sheet(archive, sheet, shared_strings_of(archive, wb));
 }
 
 DataTable read_result_workbook(const QString& path) {
-    const bool xls = is_xls(path);
-    try {
-        return xls ? read_xls_sheet(path, QStringLiteral("Gesamt"))
-                   : read_xlsx_sheet(path, QStringLiteral("Gesamt"));
-    } catch (const FxlError&) {
-        // typically no such sheet; whatever it was, the first sheet is the next best source
+    if (is_xls(path)) {
+        try {
+            return read_xls_sheet(path, QStringLiteral("Gesamt"));
+        } catch (const FxlError&) {
+            // typically no such sheet; whatever it was, the first sheet is the next best source
+        }
+        return read_xls_sheet(path);
     }
-    return xls ? read_xls_sheet(path) : read_xlsx_sheet(path);
+    // The archive is opened once; a failure to open it or to read its workbook part would
+    // only repeat itself for the first sheet.
+    const Archive archive(path);
+    const Workbook wb = read_workbook(archive);
+    for (const auto& sheet : wb.worksheets) {
+        if (sheet.name == QLatin1String("Gesamt")) {
+            try {
+                return read_sheet(archive, sheet, shared_strings_of(archive, wb));
+            } catch (const FxlError&) {
+                // whatever it was, the first sheet is the next best source
+            }
+            break;
+        }
+    }
+    return read_sheet(archive, choose_sheet(wb, path, QString()), shared_strings_of(archive, wb));
 }
 
 } // namespace fxl::core

@@ -8,7 +8,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace fxl::services {
 
@@ -43,6 +47,24 @@ QPointF offset_point_pt(const QPointF& position_mm, const CertificateOptions& op
 QString text_at(const DataTable& table, int row, int col) {
     return col < 0 ? QString() : core::cell_to_text(table.at(row, col), true);
 }
+
+// One kind drawn on its thread: the progress texts so far, and the document once done.
+struct RenderedKind {
+    std::vector<QString> texts;
+    bool done = false;
+    QByteArray pdf;
+    std::exception_ptr failure;
+};
+
+// Waits for the threads when the export ends, also when it ends with a failure.
+struct JoinAll {
+    std::vector<std::thread>& threads;
+    ~JoinAll() {
+        for (auto& t : threads) {
+            t.join();
+        }
+    }
+};
 
 } // namespace
 
@@ -242,10 +264,11 @@ void _draw_test_page(PdfCanvas& canvas, const CertificateKind& kind, const Field
     canvas.set_fill(Rgb{0, 0, 0});
 }
 
-void _render_kind(const CertificateOptions& options, const CertificateKind& kind,
-                  const DataTable& table, const std::vector<int>& rows, const QString& target) {
+QByteArray _render_kind(const CertificateOptions& options, const CertificateKind& kind,
+                        const DataTable& table, const std::vector<int>& rows,
+                        const ProgressFn& report) {
     const FieldProfile& profile = field_profiles().at(kind.key);
-    PdfCanvas canvas;
+    PdfCanvas canvas(PdfCanvas::PageStreams::Plain);
     if (options.include_test_page) {
         _draw_test_page(canvas, kind, profile, options);
     }
@@ -261,7 +284,7 @@ void _render_kind(const CertificateOptions& options, const CertificateKind& kind
     const int n = static_cast<int>(rows.size());
     for (int i = 1; i <= n; ++i) {
         if (i == 1 || i % 25 == 0) {
-            _p(QStringLiteral("%1 %2/%3…").arg(kind.label).arg(i).arg(n), options.progress);
+            _p(QStringLiteral("%1 %2/%3…").arg(kind.label).arg(i).arg(n), report);
         }
         const int row = rows[static_cast<size_t>(i - 1)];
         canvas.new_page(profile.pagesize);
@@ -285,7 +308,7 @@ void _render_kind(const CertificateOptions& options, const CertificateKind& kind
             canvas.restore_state();
         }
     }
-    canvas.save(target);
+    return canvas.to_bytes();
 }
 
 CertificateExportResult run_certificate_export(const CertificateOptions& options) {
@@ -337,11 +360,64 @@ CertificateExportResult run_certificate_export(const CertificateOptions& options
     CertificateExportResult result;
     result.filtered_only = options.filtered_only;
     result.certificate_kind = options.certificate_kind;
-    for (const auto& [kind, target] : jobs) {
-        const std::vector<int>& rows = rows_of_kind.at(kind->key);
-        _render_kind(options, *kind, table, rows, target);
+    // The kinds are independent documents, each drawn on a thread of its own. This thread
+    // passes on their progress texts and writes their files in kind order, so the texts come
+    // in the same order and a failure leaves the same files behind as one kind after the other.
+    std::vector<RenderedKind> rendered(jobs.size());
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::thread> threads;
+    threads.reserve(jobs.size());
+    const JoinAll join{threads};
+    for (size_t j = 0; j < jobs.size(); ++j) {
+        threads.emplace_back([&, j] {
+            RenderedKind& out = rendered[j];
+            const auto report = [&](const QString& text) {
+                const std::lock_guard lock(mutex);
+                out.texts.push_back(text);
+                changed.notify_all();
+            };
+            QByteArray pdf;
+            std::exception_ptr failure;
+            try {
+                pdf = _render_kind(options, *jobs[j].first, table,
+                                   rows_of_kind.at(jobs[j].first->key), report);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            const std::lock_guard lock(mutex);
+            out.pdf = std::move(pdf);
+            out.failure = failure;
+            out.done = true;
+            changed.notify_all();
+        });
+    }
+    for (size_t j = 0; j < jobs.size(); ++j) {
+        RenderedKind& kind = rendered[j];
+        size_t reported = 0;
+        for (;;) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return kind.done || kind.texts.size() > reported; });
+            const std::vector<QString> texts(
+                kind.texts.begin() + static_cast<std::ptrdiff_t>(reported), kind.texts.end());
+            reported = kind.texts.size();
+            const bool done = kind.done;
+            lock.unlock();
+            for (const QString& text : texts) {
+                _p(text, options.progress);
+            }
+            if (done) {
+                break;
+            }
+        }
+        if (kind.failure) {
+            std::rethrow_exception(kind.failure);
+        }
+        const QString& target = jobs[j].second;
+        save_file_atomically(target, kind.pdf);
+        kind.pdf = QByteArray();
         result.created_pdfs.append(target);
-        result.count += static_cast<int>(rows.size());
+        result.count += static_cast<int>(rows_of_kind.at(jobs[j].first->key).size());
     }
     result.out_pdf = result.created_pdfs.first();
     return result;

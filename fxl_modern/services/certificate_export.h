@@ -92,10 +92,11 @@ QString _row_kind(const core::Cell& urkunde);
 // base name less a trailing "_alle_urkunden", then "_" and the slug, in the base's folder.
 QString _kind_target_path(const QString& base_path, const QString& slug, bool several_kinds);
 
-// Writes the rows (all of the kind) as one PDF at `target`.
-void _render_kind(const CertificateOptions& options, const CertificateKind& kind,
-                  const core::DataTable& table, const std::vector<int>& rows,
-                  const QString& target);
+// Draws the rows (all of the kind) as one PDF and gives its bytes; the progress texts of the
+// kind go to `report`.
+QByteArray _render_kind(const CertificateOptions& options, const CertificateKind& kind,
+                        const core::DataTable& table, const std::vector<int>& rows,
+                        const ProgressFn& report);
 
 // The size a text is drawn at: from `start_size` down in 0.5 pt steps until it fits
 // `max_width` (points), never below 7 pt; a text too wide even then overflows.

@@ -297,10 +297,14 @@ QString compact_points_text(const Cell& cell, bool whole_column) {
     return plain_text(cell, whole_column);
 }
 
+QByteArray compact_results_pdf_bytes(const DataTable& summary) {
+    CompactListWriter writer(summary);
+    return writer.render();
+}
+
 QString _export_compact_results_pdf(const DataTable& summary, const QString& path) {
     ensure_parent_folder(path);
-    CompactListWriter writer(summary);
-    save_file_atomically(path, writer.render());
+    save_file_atomically(path, compact_results_pdf_bytes(summary));
     return path;
 }
 

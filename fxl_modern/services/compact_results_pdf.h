@@ -2,6 +2,7 @@
 
 #include "fxl_modern/core/data_table.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace fxl::services {
@@ -13,6 +14,8 @@ namespace fxl::services {
 // path. Unusable values are drawn as text, texts that do not fit are shrunk and cut; file
 // errors go to the caller.
 QString _export_compact_results_pdf(const core::DataTable& summary, const QString& path);
+// The same list as the bytes of the finished PDF, for a caller that writes it itself.
+QByteArray compact_results_pdf_bytes(const core::DataTable& summary);
 
 // The forms the list prints values in: a place as plain digits when it is a whole number,
 // points as plain digits or with one decimal and a decimal comma (12,5); anything else as the

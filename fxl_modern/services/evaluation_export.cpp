@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <future>
 
 namespace fxl::services {
 
@@ -55,20 +56,35 @@ EvaluationResult run_evaluation_export(const EvaluationOptions& options) {
     }
     refuse_overwriting_inputs(outputs, options.files);
 
+    // The CSV and the compact list do not depend on the workbook: they are made on threads of
+    // their own while the workbook is written, and written after it, as one after the other.
+    const core::DataTable& summary = result.summary_df;
+    std::future<QByteArray> csv_bytes_made;
+    if (options.export_wide_csv) {
+        csv_bytes_made = std::async(std::launch::async, [&summary] { return csv_bytes(summary); });
+    }
+    std::future<QByteArray> pdf_bytes_made;
+    if (options.export_compact_pdf) {
+        pdf_bytes_made = std::async(std::launch::async,
+                                    [&summary] { return compact_results_pdf_bytes(summary); });
+    }
+
     _p(QStringLiteral("Schreibe Excel…"), options.progress);
     const bool class_sheets =
         options.also_class_sheets &&
         core::normalize_group_basis(options.group_basis) == QLatin1String("Klassenstufe");
-    write_evaluation_workbook(xlsx, result.summary_df, result.discipline_info_df, class_sheets);
+    write_evaluation_workbook(xlsx, summary, result.discipline_info_df, class_sheets);
     result.out_xlsx = xlsx;
 
     if (options.export_wide_csv) {
-        write_csv(result.summary_df, csv);
+        save_file_atomically(csv, csv_bytes_made.get());
         result.out_csv = csv;
     }
     if (options.export_compact_pdf) {
         _p(QStringLiteral("Schreibe kompakte Ergebnis-PDF…"), options.progress);
-        result.out_compact_pdf = _export_compact_results_pdf(result.summary_df, pdf);
+        ensure_parent_folder(pdf);
+        save_file_atomically(pdf, pdf_bytes_made.get());
+        result.out_compact_pdf = pdf;
     }
     return result;
 }

@@ -103,14 +103,18 @@ struct PdfCanvas::State {
     }
 };
 
-PdfCanvas::PdfCanvas()
+PdfCanvas::PdfCanvas(PageStreams streams)
     : d_(std::make_unique<State>()) {
-    d_->doc = HPDF_New(record_error, &d_->failure);
+    // Objects come from blocks of 64 KB that are released together: a document is made of
+    // hundreds of thousands of small objects, all freed at its end.
+    d_->doc = HPDF_NewEx(record_error, nullptr, nullptr, 64 * 1024, &d_->failure);
     if (d_->doc == nullptr) {
         throw core::PdfError(
             QStringLiteral("Die PDF-Datei konnte nicht erzeugt werden (zu wenig Speicher)."));
     }
-    d_->check(HPDF_SetCompressionMode(d_->doc, HPDF_COMP_ALL));
+    d_->check(HPDF_SetCompressionMode(d_->doc, streams == PageStreams::Compressed
+                                                   ? HPDF_COMP_ALL
+                                                   : HPDF_COMP_ALL & ~HPDF_COMP_TEXT));
     // Pages go into intermediate page-tree nodes: a single node's list of pages is a PDF array,
     // which the library refuses beyond 32,767 entries.
     d_->check(HPDF_SetPagesConfiguration(d_->doc, 1000));

@@ -45,8 +45,11 @@ public:
     enum class PageSize { A4, A5 }; // portrait
     enum class Font { Helvetica, HelveticaBold };
     enum class Align { Left, Center, Right };
+    // Page contents compressed, or stored as they are: compressing a page of a few short texts
+    // costs more time than the bytes it saves.
+    enum class PageStreams { Compressed, Plain };
 
-    PdfCanvas();
+    explicit PdfCanvas(PageStreams streams = PageStreams::Compressed);
     ~PdfCanvas();
     PdfCanvas(const PdfCanvas&) = delete;
     PdfCanvas& operator=(const PdfCanvas&) = delete;

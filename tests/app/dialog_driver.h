@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QFormLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -46,6 +48,26 @@ inline QStringList item_texts(const QListWidget* list) {
         texts.push_back(list->item(i)->text());
     }
     return texts;
+}
+
+// The rows of a shown form whose label text does not sit level with its field (vertical centres
+// more than a pixel apart), as "label: label centre / field centre".
+inline QStringList rows_out_of_level(const QFormLayout* form) {
+    QStringList off;
+    for (int row = 0; row < form->rowCount(); ++row) {
+        const QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole);
+        const QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole);
+        const auto* text = label != nullptr ? qobject_cast<QLabel*>(label->widget()) : nullptr;
+        if (text == nullptr || field == nullptr || field->widget() == nullptr) {
+            continue;
+        }
+        const int at = text->geometry().center().y();
+        const int field_at = field->widget()->geometry().center().y();
+        if (qAbs(at - field_at) > 1) {
+            off.push_back(QStringLiteral("%1: %2 / %3").arg(text->text()).arg(at).arg(field_at));
+        }
+    }
+    return off;
 }
 
 // While alive, records every modal message box as "title: text" and closes it with its

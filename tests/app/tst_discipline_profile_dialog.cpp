@@ -1,8 +1,10 @@
 #include "app/dialog_driver.h"
 
 #include "fxl_modern/app/discipline_profile_dialog.h"
+#include "fxl_modern/app/style_sheet.h"
 
 #include <QComboBox>
+#include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSpinBox>
@@ -128,8 +130,11 @@ void TestDisciplineProfileDialog::table_and_editor_after_construction() {
     QCOMPARE(dialog.rule_preview->toPlainText(), QString());
     QVERIFY(!dialog.selected_discipline);
 
-    // The editor shows the selected record with its labels.
+    // The editor shows the selected record with its labels, level with the taller fields of
+    // the window's look.
+    dialog.setStyleSheet(fxl::app::window_style_sheet(fxl::app::resolve_style_sheet_icons()));
     show(dialog);
+    QCOMPARE(rows_out_of_level(dialog.findChild<QFormLayout*>()), QStringList{});
     click_discipline(dialog, "Wurf");
     QCOMPARE(dialog.lbl_measurement_type->text(), QStringLiteral("distance"));
     QCOMPARE(dialog.lbl_unit->text(), QStringLiteral("m"));

@@ -1,6 +1,7 @@
 #include "app/dialog_driver.h"
 
 #include "fxl_modern/app/group_config_dialog.h"
+#include "fxl_modern/app/style_sheet.h"
 #include "fxl_modern/core/group_functions.h"
 #include "fxl_modern/core/student_master.h"
 #include "fxl_modern/services/loaders.h"
@@ -8,6 +9,7 @@
 #include "support/test_files.h"
 
 #include <QDateEdit>
+#include <QFormLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -160,7 +162,10 @@ void TestGroupConfigDialog::age_basis_has_a_date_field() {
     QCOMPARE(dialog.preview_label->text(),
              QStringLiteral("Vorschau: Keine zusätzlichen Kombigruppen definiert.  (Alter am "
                             "09.06.2026)"));
+    // In the window's look the date field is taller than its label; the label stays level.
+    dialog.setStyleSheet(fxl::app::window_style_sheet(fxl::app::resolve_style_sheet_icons()));
     show(dialog);
+    QCOMPARE(rows_out_of_level(dialog.findChild<QFormLayout*>()), QStringList{});
 
     // A new date alone does not refresh the preview; the next change of the groups does.
     dialog.age_edit->setDate(QDate(2026, 7, 1));

@@ -1,3 +1,4 @@
+#include "app/dialog_driver.h"
 #include "app/recording_window.h"
 
 #include "fxl_modern/app/import_assistant_dialog.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -263,11 +265,19 @@ void TestQrPage::empty_page() {
         }
         return titles;
     };
+    window.resize(1300, 840);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.stack->setCurrentIndex(fxl::app::page_index(fxl::app::Page::Qr));
+    QTRY_VERIFY(splitter->width() > 0 && splitter->sizes().value(1) > 0);
+    // The halves open in the proportion of their stretch, not of their size hints.
+    const QList<int> sizes = splitter->sizes();
+    QVERIFY2(qAbs(double(sizes[0]) / sizes[1] - 4.0 / 3.0) < 0.02,
+             qPrintable(QStringLiteral("%1 : %2").arg(sizes[0]).arg(sizes[1])));
     QCOMPARE(group_titles(splitter->widget(0)),
              (QStringList{"Schüler-CSV-Dateien", "Spaltenzuordnung"}));
     QCOMPARE(group_titles(splitter->widget(1)), (QStringList{"QR-Ausgabe", "Hinweise"}));
+    QCOMPARE(rows_out_of_level(splitter->findChild<QFormLayout*>()), QStringList{});
     for (const char* text : {"Schüler-CSV auswählen…", "Auswahl entfernen", "Auto-Zuordnung",
                              "Speichern unter…", "QR-PDF erzeugen"}) {
         QVERIFY2(button(splitter, text) != nullptr, qPrintable(text));

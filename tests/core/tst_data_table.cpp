@@ -1,6 +1,9 @@
 #include "fxl_modern/core/data_table.h"
 
 #include <QTest>
+#include <bit>
+#include <cmath>
+#include <limits>
 
 using namespace fxl::core;
 
@@ -221,6 +224,15 @@ private Q_SLOTS:
         QVERIFY(!cells_equal(t("5a"), t("5b")));
         QVERIFY(!cells_equal(t("1"), n(1)));
         QVERIFY(cells_equal(none, Cell(std::monostate{})));
+        // Every number stays a number, also the NaNs whose bits look like a text or a gap.
+        for (const std::uint64_t bits : {0xFFFC000000000001ULL, 0xFFFE000000000000ULL,
+                                         0x7FF8000000000000ULL, 0xFFF0000000000000ULL}) {
+            const Cell c(std::bit_cast<double>(bits));
+            QVERIFY(is_number(c) && !is_text(c) && !is_missing(c));
+            QCOMPARE(std::isnan(number_of(c)), bits != 0xFFF0000000000000ULL);
+        }
+        QVERIFY(!cells_equal(n(std::nan("")), n(std::nan(""))));
+        QCOMPARE(cell_to_text(n(-std::numeric_limits<double>::infinity()), false), QString("-inf"));
     }
 
     void a_copy_changes_without_touching_the_original() {

@@ -53,6 +53,28 @@ Entries replaced(Entries entries, const QString& name, const QByteArray& content
     return entries;
 }
 
+// A sheet of `rows` data rows under the header "Name", "Wert", several megabytes of XML: row i
+// holds "Name i" and i. `numbered` gives every row its number, otherwise only the header has
+// one and the rest count on. `extra` goes right after the middle row.
+QByteArray big_sheet(int rows, bool numbered, const QByteArray& extra = {}) {
+    QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\">"
+        "<sheetData><row r=\"1\"><c t=\"inlineStr\"><is><t>Name</t></is></c>"
+        "<c t=\"inlineStr\"><is><t>Wert</t></is></c></row>\n";
+    for (int i = 1; i <= rows; ++i) {
+        const QByteArray n = QByteArray::number(i + 1);
+        xml += numbered ? "<row r=\"" + n + "\" x14ac:dyDescent=\"0.25\">" : QByteArray("<row>");
+        xml += "<c t=\"inlineStr\"><is><t>Name " + QByteArray::number(i) + "</t></is></c><c><v>" +
+               QByteArray::number(i) + "</v></c></row>\n";
+        if (i == rows / 2) {
+            xml += extra;
+        }
+    }
+    return xml + "</sheetData><pageMargins left=\"0.7\" right=\"0.7\"/></worksheet>";
+}
+
 QString text_at(const DataTable& t, int row, const QString& col) {
     const Cell& c = t.at(row, col);
     return is_text(c) ? text_of(c) : QStringLiteral("<not text>");
@@ -140,6 +162,58 @@ private Q_SLOTS:
             make("e.xlsx", replaced(standard_parts(), "xl/workbook.xml", renamed));
         QCOMPARE(read_result_workbook(without).column_names(), QStringList({"Nachname", "Punkte"}));
         QVERIFY_THROWS_EXCEPTION(FormatError, read_xlsx_sheet(without, "Gesamt"));
+    }
+
+    // Large sheets are read in pieces on several threads; what comes out is what one reading
+    // in document order gives.
+    void large_sheets_read_as_a_whole_data() {
+        QTest::addColumn<QByteArray>("sheet");
+        QTest::addColumn<QString>("second_row");
+        const int n = 40000;
+        QTest::newRow("numbered rows, namespaced attributes") << big_sheet(n, true) << "Name 2";
+        QTest::newRow("rows counting on") << big_sheet(n, false) << "Name 2";
+        QTest::newRow("a comment between rows")
+            << big_sheet(n, true, "<!-- <row r=\"5\"><c><v>1</v></c></row> -->") << "Name 2";
+        // the later of two cells at one place wins, also when the sheet is far apart
+        QTest::newRow("the same place again, far down")
+            << big_sheet(n, true,
+                         "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>Spät</t></is></c>"
+                         "<c r=\"B3\"><v>2</v></c></row>")
+            << "Spät";
+    }
+    void large_sheets_read_as_a_whole() {
+        QFETCH(QByteArray, sheet);
+        QFETCH(QString, second_row);
+        QVERIFY(sheet.size() > 2 * 1024 * 1024);
+        const DataTable t = read_xlsx_sheet(
+            make("big.xlsx", replaced(standard_parts(), "xl/worksheets/sheet1.xml", sheet)),
+            "Gesamt");
+        QCOMPARE(t.column_names(), QStringList({"Name", "Wert"}));
+        QCOMPARE(t.row_count(), 40000);
+        QCOMPARE(text_at(t, 0, "Name"), QString("Name 1"));
+        QCOMPARE(text_at(t, 1, "Name"), second_row);
+        QCOMPARE(t.cell_text(1, 1), QString("2"));
+        for (const int row : {19999, 20000, 39999}) {
+            QCOMPARE(text_at(t, row, "Name"), QStringLiteral("Name %1").arg(row + 1));
+            QCOMPARE(number_of(t.at(row, "Wert")), double(row + 1));
+        }
+        QVERIFY(t.is_whole_column(1));
+    }
+
+    void damaged_large_sheet_names_the_part() {
+        QByteArray sheet = big_sheet(40000, true);
+        sheet.replace("<row r=\"30000\"", "<row r=\"30000\"><c>"); // an element left open
+        const QString path =
+            make("big_damaged.xlsx", replaced(standard_parts(), "xl/worksheets/sheet1.xml", sheet));
+        try {
+            read_xlsx_sheet(path, "Gesamt");
+            QFAIL("a damaged sheet must be refused");
+        } catch (const FormatError& e) {
+            QVERIFY2(e.message().contains("xl/worksheets/sheet1.xml"), qPrintable(e.message()));
+            QVERIFY(e.message().contains("keine lesbare Excel-Arbeitsmappe"));
+        }
+        // the result workbook then falls back to its first sheet
+        QCOMPARE(read_result_workbook(path).column_names(), QStringList({"Nachname", "Punkte"}));
     }
 
     void without_shared_strings_and_with_chart_sheet() {

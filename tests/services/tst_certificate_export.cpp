@@ -593,6 +593,24 @@ private Q_SLOTS:
         QCOMPARE(run_certificate_export(o).count, 53);
     }
 
+    void a_kind_that_cannot_be_written_stops_after_the_earlier_kinds() {
+        QTemporaryDir dir;
+        CertificateOptions o = options_for(
+            table_of_kinds({"Teilnahmeurkunde", "Siegerurkunde", "Ehrenurkunde", "Siegerurkunde"}),
+            dir.filePath("Druck.pdf"));
+        QStringList seen;
+        o.progress = [&seen](const QString& text) { seen << text; };
+        struct Reset {
+            ~Reset() { set_write_denial_hook({}); }
+        } reset;
+        set_write_denial_hook(
+            [](const QString& path) { return path.endsWith("_siegerurkunde.pdf"); });
+        QVERIFY_THROWS_EXCEPTION(fxl::core::PermissionError, run_certificate_export(o));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Druck_ehrenurkunde.pdf"});
+        // the texts of the kinds drawn so far, in kind order
+        QCOMPARE(seen, (QStringList{"Ehrenurkunden 1/1…", "Siegerurkunden 1/2…"}));
+    }
+
     void default_base_path_when_none_is_given() {
         CertificateOptions o = options_for(one_student("Siegerurkunde"), "   ", "Siegerurkunde");
         const CertificateExportResult r = run_certificate_export(o);
