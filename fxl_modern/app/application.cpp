@@ -4,12 +4,14 @@
 #include "fxl_modern/app/main_window.h"
 #include "fxl_modern/app/qt_translation.h"
 #include "fxl_modern/app/resources.h"
+#include "fxl_modern/app/screen_fit.h"
 #include "fxl_modern/app/version_option.h"
 #include "fxl_modern/app/windows_app_id.h"
 #include "fxl_modern/version.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QScreen>
 
 namespace fxl::app {
 
@@ -29,7 +31,12 @@ int run(int argc, char** argv) {
         QApplication::setWindowIcon(QIcon(*icon));
     }
     MainWindow window;
-    window.show();
+    QScreen* screen = window.screen();
+    if (screen != nullptr && fit_window_to_screen(window, screen->availableGeometry())) {
+        window.showMaximized();
+    } else {
+        window.show();
+    }
     return QApplication::exec();
 }
 

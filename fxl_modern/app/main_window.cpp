@@ -97,7 +97,6 @@ MainWindow::MainWindow(QWidget* parent)
         setWindowIcon(QIcon(*icon));
     }
     resize(1520, 980);
-    setMinimumSize(1300, 840);
 
     // 2. State.
     for (const QString& basis : core::group_bases()) {
@@ -110,6 +109,9 @@ MainWindow::MainWindow(QWidget* parent)
     _build_menu();
     _apply_styles();
     _apply_platform_fixes();
+    // Set after the fixes, which guard the minimum heights of the widgets against the style
+    // sheet: the window's own minimum is no such height and gives way on a small screen.
+    setMinimumSize(1300, 840);
 
     // 7. Drops anywhere on the window, also over the widgets that take drops of their own
     // (text fields would otherwise swallow the files as a line of text).
