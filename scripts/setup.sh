@@ -6,10 +6,15 @@ FXL_BUILD_PACKAGES=(
     qt6-base-dev qt6-svg-dev libqt6svg6
     libqrencode-dev libhpdf-dev libxlsxwriter-dev libzip-dev libfreexl-dev
     fonts-dejavu-core
+    qt6-translations-l10n
 )
 # Building and checking the Debian package (scripts/package.sh, and the package test).
 FXL_PACKAGE_PACKAGES=(
     dpkg-dev file strace desktop-file-utils
+)
+# scripts/fuzz.sh only: clang with libFuzzer and the sanitizer runtimes.
+FXL_FUZZ_PACKAGES=(
+    clang-14 libclang-rt-14-dev
 )
 # The cross compiler for scripts/check_windows_code.sh (large, so not part of the tests' list:
 # the check runs with the tests wherever it is installed).
@@ -39,6 +44,16 @@ fxl_install_missing() {
     fi
     "${sudo[@]}" apt-get update
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+}
+
+# Sanitizer settings for a build with FXL_SANITIZE: any finding fails the test that met it.
+# Leaks inside system libraries that we cannot free are listed in scripts/lsan.supp.
+fxl_sanitizer_environment() {
+    local here
+    here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/lsan.supp:print_suppressions=0}
 }
 
 # fxl_configure_and_build <build dir> <cmake options...> (FXL_JOBS limits the parallel jobs)

@@ -2,13 +2,16 @@
 
 #include "fxl_modern/app/app_constants.h"
 #include "fxl_modern/app/main_window.h"
+#include "fxl_modern/app/qt_translation.h"
 #include "fxl_modern/app/resources.h"
+#include "fxl_modern/app/screen_fit.h"
 #include "fxl_modern/app/version_option.h"
 #include "fxl_modern/app/windows_app_id.h"
 #include "fxl_modern/version.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QScreen>
 
 namespace fxl::app {
 
@@ -21,13 +24,19 @@ int run(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(APP_TITLE));
     QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
+    install_german_qt_texts(app, qt_translation_folders());
     // the desktop entry of the installed program, so the desktop shows its icon for the window
     QGuiApplication::setDesktopFileName(QStringLiteral("fxl-auswertung"));
     if (const auto icon = app_icon_path()) {
         QApplication::setWindowIcon(QIcon(*icon));
     }
     MainWindow window;
-    window.show();
+    QScreen* screen = window.screen();
+    if (screen != nullptr && fit_window_to_screen(window, screen->availableGeometry())) {
+        window.showMaximized();
+    } else {
+        window.show();
+    }
     return QApplication::exec();
 }
 

@@ -74,6 +74,12 @@ CalibrationOffsetInput::CalibrationOffsetInput(QWidget* parent)
     _sync_text();
 }
 
+CalibrationOffsetInput::~CalibrationOffsetInput() {
+    // The base class takes the focus from the editor while it destroys the children, and the
+    // editor then reports "editing finished": this object's members are gone by that time.
+    editor->disconnect(this);
+}
+
 void CalibrationOffsetInput::setRange(double minimum, double maximum) {
     minimum_ = minimum;
     // A reversed range collapses onto its minimum, as the toolkit's spin boxes do.

@@ -17,6 +17,7 @@ class CalibrationOffsetInput final : public QWidget {
 
 public:
     explicit CalibrationOffsetInput(QWidget* parent = nullptr);
+    ~CalibrationOffsetInput() override;
 
     // Stores the range and sets the current value again, so that it is clamped into it.
     void setRange(double minimum, double maximum);

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -146,12 +147,12 @@ QWidget* MainWindow::_build_certificate_page() {
     auto* btn_pick_output = new QPushButton(QStringLiteral("Speichern unter…"), page);
     output_row->addWidget(cert_output, 1);
     output_row->addWidget(btn_pick_output);
-    form->addRow(QStringLiteral("PDF-Ausgabe"), output_row);
+    form->addRow(form_label(QStringLiteral("PDF-Ausgabe"), page), output_row);
     cert_print_kind =
         combo_with({kCurrentFilter, kAllKinds, QStringLiteral("Ehrenurkunde"),
                     QStringLiteral("Siegerurkunde"), QStringLiteral("Teilnahmeurkunde")},
                    page);
-    form->addRow(QStringLiteral("Druckjob"), cert_print_kind);
+    form->addRow(form_label(QStringLiteral("Druckjob"), page), cert_print_kind);
     cert_sport_hint = muted_label(
         QStringLiteral("Leichtathletik wird auf dem Vordruck nur mit X markiert."), page);
     // The page's labels keep to one line: a wrapping label would make the scroll area size the
@@ -159,10 +160,14 @@ QWidget* MainWindow::_build_certificate_page() {
     for (QLabel* label : {cert_source_info, cert_meta_label, cert_sport_hint}) {
         label->setWordWrap(false);
     }
-    form->addRow(QStringLiteral("Sportart"), cert_sport_hint);
+    // The source's file name may be longer than the row: the label then gives way (its end is
+    // cut; the whole path stands in the field below), since the page does not scroll sideways
+    // and would push the buttons out of the window.
+    cert_source_info->setMinimumWidth(1);
+    form->addRow(form_label(QStringLiteral("Sportart"), page), cert_sport_hint);
     cert_organizer = new QLineEdit(page);
     cert_organizer->setPlaceholderText(QStringLiteral("z. B. Schule / Veranstalter"));
-    form->addRow(QStringLiteral("Veranstalter"), cert_organizer);
+    form->addRow(form_label(QStringLiteral("Veranstalter"), page), cert_organizer);
 
     auto* offsets = new QWidget(page);
     auto* offsets_row = new QHBoxLayout(offsets);
@@ -184,7 +189,7 @@ QWidget* MainWindow::_build_certificate_page() {
     offsets_row->addWidget(new QLabel(QStringLiteral("Y"), offsets), 0, Qt::AlignVCenter);
     offsets_row->addWidget(cert_offset_y, 0, Qt::AlignVCenter);
     offsets_row->addStretch(1);
-    form->addRow(QStringLiteral("Korrektur"), offsets);
+    form->addRow(form_label(QStringLiteral("Korrektur"), page), offsets);
 
     chk_cert_filtered =
         new QCheckBox(QStringLiteral("Nur aktuell gefilterte Vorschau exportieren"), page);
@@ -195,7 +200,9 @@ QWidget* MainWindow::_build_certificate_page() {
     cert_print_hint = new QPlainTextEdit(page);
     cert_print_hint->setObjectName(QStringLiteral("ReadOnlyPane"));
     cert_print_hint->setReadOnly(true);
-    cert_print_hint->setMaximumHeight(110);
+    // All five lines at every window size: where the page is too low, it scrolls instead of
+    // squeezing the pane to a line or two.
+    cert_print_hint->setFixedHeight(110);
     cert_print_hint->setPlainText(kPrintHint);
     form->addRow(QStringLiteral("Hinweis"), cert_print_hint);
     auto* btn_print = primary_button(QStringLiteral("Druck-PDF erzeugen"), page);
@@ -225,6 +232,10 @@ QWidget* MainWindow::_build_certificate_page() {
     // The shell's background shows through, as on the other pages.
     scroll->viewport()->setAutoFillBackground(false);
     page->setAutoFillBackground(false);
+    // While the page scrolls, a gap keeps the boxes' corners clear of the scroll bar.
+    connect(
+        scroll->verticalScrollBar(), &QScrollBar::rangeChanged, page,
+        [layout](int, int maximum) { layout->setContentsMargins(0, 0, maximum > 0 ? 8 : 0, 0); });
     return scroll;
 }
 

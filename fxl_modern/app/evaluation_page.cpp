@@ -66,6 +66,14 @@ QHBoxLayout* widget_row(std::initializer_list<QWidget*> widgets, int spacing = -
     return row;
 }
 
+// A titled group box whose first line is plain text: without more room above, the text
+// touches the box's title.
+QGroupBox* text_first_group_box(const QString& title, QLayout* inner, QWidget* parent) {
+    QGroupBox* box = titled_group_box(title, inner, parent);
+    inner->setContentsMargins(10, 14, 10, 10);
+    return box;
+}
+
 QVariant wrap(services::EvaluationResult result) {
     return QVariant::fromValue(std::move(result));
 }
@@ -153,9 +161,12 @@ QWidget* MainWindow::_build_eval_page() {
     auto* btn_rebuild = new QPushButton(QStringLiteral("Profil neu aufbauen"), right);
     profile_layout->addLayout(widget_row({btn_profile, btn_rebuild, nullptr}));
     right_layout->addWidget(
-        titled_group_box(QStringLiteral("Disziplin-Profil"), profile_layout, right));
+        text_first_group_box(QStringLiteral("Disziplin-Profil"), profile_layout, right));
 
     auto* form = new QFormLayout();
+    // The label above its field: beside it the label and the button would leave the path
+    // field too narrow for a folder and a file name in the narrower of the two panes.
+    form->setRowWrapPolicy(QFormLayout::WrapAllRows);
     eval_output = new QLineEdit(core::default_evaluation_output_path(), right);
     auto* btn_save_as = new QPushButton(QStringLiteral("Speichern unter…"), right);
     form->addRow(QStringLiteral("Excel-Datei"), widget_row({eval_output, btn_save_as}));
@@ -164,7 +175,7 @@ QWidget* MainWindow::_build_eval_page() {
     chk_export_compact_pdf =
         new QCheckBox(QStringLiteral("Zusätzlich kompakte Ergebnis-PDF exportieren"), right);
     form->addRow(chk_export_compact_pdf);
-    right_layout->addWidget(titled_group_box(QStringLiteral("Export"), form, right));
+    right_layout->addWidget(text_first_group_box(QStringLiteral("Export"), form, right));
 
     auto* btn_preview = new QPushButton(QStringLiteral("Vorschau"), right);
     auto* btn_export = primary_button(QStringLiteral("Auswertung erstellen"), right);

@@ -32,6 +32,7 @@
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 
 namespace fxl::app {
@@ -61,6 +62,16 @@ QString normalize_path(const QString& path) {
     return QDir::toNativeSeparators(QDir::cleanPath(path));
 }
 
+// Whether a drag brings files of this computer (dropped files are the window's business).
+bool carries_local_files(const QMimeData* mime) {
+    if (mime == nullptr) {
+        return false;
+    }
+    const QList<QUrl> urls = mime->urls();
+    return std::any_of(urls.cbegin(), urls.cend(),
+                       [](const QUrl& url) { return url.isLocalFile(); });
+}
+
 // Appends the CSV paths not yet in `files` to it and to the list widget; returns the count.
 int append_new_csv_paths(const QStringList& paths, QStringList& files, QListWidget* list) {
     int taken = 0;
@@ -86,7 +97,6 @@ MainWindow::MainWindow(QWidget* parent)
         setWindowIcon(QIcon(*icon));
     }
     resize(1520, 980);
-    setMinimumSize(1300, 840);
 
     // 2. State.
     for (const QString& basis : core::group_bases()) {
@@ -99,9 +109,18 @@ MainWindow::MainWindow(QWidget* parent)
     _build_menu();
     _apply_styles();
     _apply_platform_fixes();
+    // Set after the fixes, which guard the minimum heights of the widgets against the style
+    // sheet: the window's own minimum is no such height and gives way on a small screen.
+    setMinimumSize(1300, 840);
 
-    // 7. Drops anywhere on the window.
+    // 7. Drops anywhere on the window, also over the widgets that take drops of their own
+    // (text fields would otherwise swallow the files as a line of text).
     setAcceptDrops(true);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (child->acceptDrops()) {
+            child->installEventFilter(this);
+        }
+    }
 
     // 8. Page texts in line with the empty state.
     _update_group_preview();
@@ -284,6 +303,31 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     } else {
         event->ignore();
     }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (carries_local_files(drag->mimeData())) {
+            drag->acceptProposedAction();
+            return true;
+        }
+        break;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (carries_local_files(drop->mimeData())) {
+            dropEvent(drop);
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {

@@ -254,6 +254,8 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Files dragged over a text field of the window are the window's drop, not text to insert.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _clear_current_worker();

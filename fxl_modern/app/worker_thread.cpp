@@ -4,6 +4,7 @@
 
 #include <QMutexLocker>
 #include <exception>
+#include <new>
 
 namespace fxl::app {
 
@@ -15,9 +16,16 @@ QString failure_report_for_current_exception(const QString& location) {
     } catch (const core::FxlError& e) {
         kind = QString::fromLatin1(e.kind());
         message = e.message();
-    } catch (const std::exception& e) {
+    } catch (const std::bad_alloc& e) {
         kind = QString::fromLatin1(core::error_kind(e));
-        message = QString::fromUtf8(e.what());
+        message = QStringLiteral("Der Arbeitsspeicher reicht für diesen Vorgang nicht aus. Bitte "
+                                 "andere Programme schließen und es noch einmal versuchen.");
+    } catch (const std::exception& e) {
+        // Not one of ours: the user reads a German sentence, the technical text stays for help.
+        kind = QString::fromLatin1(core::error_kind(e));
+        message = QStringLiteral("Im Hintergrundvorgang ist ein unerwarteter Fehler aufgetreten "
+                                 "(%1).")
+                      .arg(QString::fromUtf8(e.what()));
     } catch (...) {
         kind = QStringLiteral("UnknownError");
         message = QStringLiteral("Unbekannter Fehler im Hintergrundvorgang.");

@@ -3,6 +3,7 @@
 #include "fxl_modern/cli/cli_support.h"
 #include "fxl_modern/cli/commands.h"
 #include "fxl_modern/core/errors.h"
+#include "fxl_modern/services/xls_child_reader.h"
 #include "fxl_modern/version.h"
 
 #include <QCoreApplication>
@@ -38,6 +39,9 @@ int run(int argc, char** argv) {
         return kExitUsage;
     }
     const QString name = args.at(1);
+    if (name == QLatin1String(services::kXlsHelperCommand)) {
+        return services::run_xls_helper(args.mid(2));
+    }
     if (name == QLatin1String("--help") || name == QLatin1String("-h") ||
         name == QLatin1String("help")) {
         print_out(usage_overview());

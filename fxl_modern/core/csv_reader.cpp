@@ -1,6 +1,7 @@
 #include "fxl_modern/core/csv_reader.h"
 
 #include "fxl_modern/core/errors.h"
+#include "fxl_modern/core/system_cause.h"
 #include "fxl_modern/core/windows1252.h"
 
 #include <QByteArrayView>
@@ -310,14 +311,17 @@ DataTable read_csv_smart(const QString& path) {
         throw FileError(
             QStringLiteral("Die Datei „%1“ wurde nicht gefunden.").arg(shown_path(path)));
     }
+    clear_system_error();
     if (!file.open(QIODevice::ReadOnly)) {
-        throw FileError(QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden (%2).")
-                            .arg(shown_path(path), file.errorString()));
+        throw FileError(
+            QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden (%2).")
+                .arg(shown_path(path), german_cause(last_system_error(), file.errorString())));
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        throw FileError(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden (%2).")
-                            .arg(shown_path(path), file.errorString()));
+        throw FileError(
+            QStringLiteral("Die Datei „%1“ kann nicht gelesen werden (%2).")
+                .arg(shown_path(path), german_cause(last_system_error(), file.errorString())));
     }
     file.close();
 

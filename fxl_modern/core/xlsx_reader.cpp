@@ -2,6 +2,7 @@
 
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/core/sheet_grid.h"
+#include "fxl_modern/core/system_cause.h"
 #include "fxl_modern/core/xlsx_text_escapes.h"
 
 #include <zip.h>
@@ -48,9 +49,11 @@ public:
     explicit Archive(const QString& path)
         : path_(path) {
         QFile file(path);
+        clear_system_error();
         if (!file.open(QIODevice::ReadOnly)) {
-            throw FileError(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2")
-                                .arg(native(path), file.errorString()));
+            throw FileError(
+                QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2.")
+                    .arg(native(path), german_cause(last_system_error(), file.errorString())));
         }
         if (file.size() > kMaxFileBytes) {
             throw_damaged(path, QStringLiteral("die Datei ist zu groß"));

@@ -23,7 +23,9 @@ QStringList xls_sheet_names(const QString& path);
 DataTable read_xls_sheet(const QString& path, const QString& sheet_name = QString());
 
 // A saved evaluation: the worksheet "Gesamt" when there is one, otherwise the first one; .xls
-// files by their extension, every other file as .xlsx/.xlsm.
+// files by their extension, every other file as .xlsx/.xlsm. The .xls library runs in this
+// process and is not safe on damaged files: callers outside its child process read .xls
+// through services::read_xls_in_child.
 DataTable read_result_workbook(const QString& path);
 
 } // namespace fxl::core

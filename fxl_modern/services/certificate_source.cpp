@@ -4,6 +4,7 @@
 #include "fxl_modern/core/csv_reader.h"
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/core/xlsx_reader.h"
+#include "fxl_modern/services/xls_child_reader.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -50,10 +51,15 @@ DataTable canonical_without_missing(DataTable table) {
 
 DataTable _read_certificate_source(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    DataTable table = suffix == QLatin1String("xls") || suffix == QLatin1String("xlsm") ||
-                              suffix == QLatin1String("xlsx")
-                          ? core::read_result_workbook(path)
-                          : core::read_csv_smart(path);
+    DataTable table;
+    if (suffix == QLatin1String("xls")) {
+        // the .xls library is not safe on damaged files: it runs in a child process
+        table = read_xls_in_child(path);
+    } else if (suffix == QLatin1String("xlsm") || suffix == QLatin1String("xlsx")) {
+        table = core::read_result_workbook(path);
+    } else {
+        table = core::read_csv_smart(path);
+    }
     if (table.row_count() == 0) {
         return {};
     }

@@ -12,7 +12,8 @@ namespace fxl::services {
 // Reads an evaluation file: .xlsx/.xlsm/.xls through the workbook reader (sheet "Gesamt",
 // else the first sheet), anything else as CSV. A file without rows gives an empty table;
 // otherwise the columns get their canonical names and every missing cell becomes the empty
-// text. Reading errors pass through as the readers throw them.
+// text. Reading errors pass through as the readers throw them. An .xls file is read in a
+// child process (read_xls_in_child), so that a damaged one cannot crash the caller.
 core::DataTable _read_certificate_source(const QString& path);
 
 // Checks and tidies a table before it becomes the certificate source: canonical names, missing

@@ -2,6 +2,7 @@
 
 #include "fxl_modern/core/default_paths.h"
 #include "fxl_modern/core/errors.h"
+#include "fxl_modern/core/system_cause.h"
 #include "fxl_modern/services/save_file.h"
 
 #include <QCoreApplication>
@@ -38,12 +39,16 @@ void _verify_writable_dir(const QString& folder) {
     const QString probe = QDir(folder).filePath(probe_file_name());
     QFile file(probe);
     QString failure;
+    auto describe = [&] {
+        const int code = core::last_system_error();
+        return QStringLiteral("In den Ordner „%1“ kann nicht geschrieben werden (%2).")
+            .arg(native(folder), core::german_cause(code, file.errorString()));
+    };
+    core::clear_system_error();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        failure = QStringLiteral("In den Ordner „%1“ kann nicht geschrieben werden (%2).")
-                      .arg(native(folder), file.errorString());
+        failure = describe();
     } else if (file.write("ok", 2) != 2 || !file.flush()) {
-        failure = QStringLiteral("In den Ordner „%1“ kann nicht geschrieben werden (%2).")
-                      .arg(native(folder), file.errorString());
+        failure = describe();
     }
     file.close();
     QFile::remove(probe); // a missing probe or a failed delete does not matter

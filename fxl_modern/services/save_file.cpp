@@ -1,6 +1,7 @@
 #include "fxl_modern/services/save_file.h"
 
 #include "fxl_modern/core/errors.h"
+#include "fxl_modern/core/system_cause.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -62,8 +63,13 @@ bool held_by_another_program(const QString& path) {
 }
 
 [[noreturn]] void throw_failed(const QString& path, const QString& reason) {
-    throw core::FileError(QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden: %2")
+    throw core::FileError(QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden: %2.")
                               .arg(QDir::toNativeSeparators(path), reason));
+}
+
+// The German cause of the failure that just happened on `file`.
+QString cause_of(const QFileDevice& file) {
+    return core::german_cause(core::last_system_error(), file.errorString());
 }
 
 } // namespace
@@ -95,15 +101,19 @@ void make_folder(const QString& folder) {
         throw core::FileError(QStringLiteral("„%1“ ist eine Datei, kein Ordner.")
                                   .arg(QDir::toNativeSeparators(ancestor)));
     }
+    core::clear_system_error();
     if (!QDir().mkpath(folder)) {
+        const core::SystemFailure failure = core::classify_system_error(core::last_system_error());
         if (!QFileInfo::exists(ancestor)) {
             throw core::FileError(
                 QStringLiteral("Das Laufwerk oder der Ordner „%1“ ist nicht vorhanden.")
                     .arg(QDir::toNativeSeparators(ancestor)));
         }
-        throw core::FileError(
-            QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden (Zugriff verweigert?).")
-                .arg(QDir::toNativeSeparators(folder)));
+        const QString cause = failure == core::SystemFailure::Other
+                                  ? QStringLiteral("Zugriff verweigert?")
+                                  : core::system_failure_text(failure);
+        throw core::FileError(QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden (%2).")
+                                  .arg(QDir::toNativeSeparators(folder), cause));
     }
 }
 
@@ -136,35 +146,36 @@ void write_file_atomically(const QString& path, const std::function<void(QIODevi
     }
     const QFileInfo target(path);
     if (target.isDir()) {
-        throw_failed(path, QStringLiteral("Unter diesem Namen gibt es bereits einen Ordner."));
+        throw_failed(path, QStringLiteral("Unter diesem Namen gibt es bereits einen Ordner"));
     }
     if (target.exists() && !target.isWritable()) {
         throw_denied(path);
     }
     QSaveFile file(path);
-    errno = 0;
+    core::clear_system_error();
     if (!file.open(QIODevice::WriteOnly)) {
         if (last_failure_was_denial()) {
             throw_denied(path);
         }
-        throw_failed(path, file.errorString());
+        throw_failed(path, cause_of(file));
     }
+    core::clear_system_error();
     fill(file);
     if (file.error() != QFileDevice::NoError) {
         const bool denied = last_failure_was_denial();
-        const QString reason = file.errorString();
+        const QString reason = cause_of(file);
         file.cancelWriting();
         if (denied) {
             throw_denied(path);
         }
         throw_failed(path, reason);
     }
-    errno = 0;
+    core::clear_system_error();
     if (!file.commit()) {
         if (last_failure_was_denial() || held_by_another_program(path)) {
             throw_denied(path);
         }
-        throw_failed(path, file.errorString());
+        throw_failed(path, cause_of(file));
     }
 }
 

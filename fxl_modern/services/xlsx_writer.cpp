@@ -1,6 +1,7 @@
 #include "fxl_modern/services/xlsx_writer.h"
 
 #include "fxl_modern/core/errors.h"
+#include "fxl_modern/core/system_cause.h"
 #include "fxl_modern/core/open_files.h"
 #include "fxl_modern/core/xlsx_text_escapes.h"
 #include "fxl_modern/services/save_file.h"
@@ -37,9 +38,30 @@ constexpr long kMaxStreamedSheets = 4000;
         QStringLiteral("Die Excel-Datei konnte nicht geschrieben werden: %1.").arg(what));
 }
 
+// The library's failures to write its files name the system's cause in German; the other
+// failures are faults in what we hand it and keep the library's own text.
+QString library_failure(lxw_error error, int system_code) {
+    switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return QStringLiteral("zu wenig Arbeitsspeicher");
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return QStringLiteral("die Zwischendatei im temporären Ordner ließ sich nicht schreiben "
+                              "(%1)")
+            .arg(core::german_cause(system_code, QString()));
+    default:
+        return QStringLiteral("Fehler der Excel-Bibliothek (%1)")
+            .arg(QString::fromUtf8(lxw_strerror(error)));
+    }
+}
+
 void check(lxw_error error) {
     if (error != LXW_NO_ERROR) {
-        fail(QString::fromUtf8(lxw_strerror(error)));
+        fail(library_failure(error, core::last_system_error()));
     }
 }
 
@@ -224,11 +246,13 @@ void write_xlsx(const QString& path, const std::vector<XlsxSheet>& sheets) {
         }
         write_sheet(ws, header, sheet);
     }
+    core::clear_system_error();
     const lxw_error closed = workbook_close(wb.release());
     check(closed);
     QFile written(QString::fromUtf8(file));
+    core::clear_system_error();
     if (!written.open(QIODevice::ReadOnly)) {
-        fail(written.errorString());
+        fail(core::german_cause(core::last_system_error(), written.errorString()));
     }
     save_file_atomically(path, written.readAll());
 }

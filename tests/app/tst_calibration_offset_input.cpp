@@ -28,6 +28,7 @@ private slots:
     void typed_text_data();
     void typed_text();
     void leaving_the_editor_commits();
+    void destruction_commits_nothing();
     void equal_value_refreshes_without_signal();
     void step_buttons();
     void range_decimals_suffix();
@@ -140,6 +141,21 @@ void TestCalibrationOffsetInput::leaving_the_editor_commits() {
     other->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(input->editor->text(), QStringLiteral("7,5 mm"));
     QCOMPARE(input->value(), 7.5);
+}
+
+// The editor loses its focus while the window around it goes away; by then the input's own
+// parts are destroyed, so that late "editing finished" must not reach them.
+void TestCalibrationOffsetInput::destruction_commits_nothing() {
+    auto* input = new CalibrationOffsetInput;
+    input->show();
+    QVERIFY(QTest::qWaitForWindowExposed(input));
+    QApplication::setActiveWindow(input);
+    input->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(input->editor->hasFocus());
+    QTest::keyClicks(input->editor, QStringLiteral("4,5"));
+    QSignalSpy changed(input, &CalibrationOffsetInput::valueChanged);
+    delete input;
+    QCOMPARE(changed.count(), 0);
 }
 
 void TestCalibrationOffsetInput::equal_value_refreshes_without_signal() {

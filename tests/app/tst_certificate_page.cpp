@@ -12,16 +12,21 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+#include <cstdlib>
 
 using fxl::app::Page;
 using fxl::app::page_index;
@@ -137,6 +142,7 @@ class TestCertificatePage : public QObject {
 
 private slots:
     void initial_state();
+    void smallest_window_layout();
     void filters_data();
     void filters();
     void new_source_resets_only_the_group();
@@ -197,6 +203,70 @@ void TestCertificatePage::initial_state() {
     QCOMPARE(button(&w, QStringLiteral("Druck-PDF erzeugen"))->objectName(),
              QStringLiteral("PrimaryButton"));
     QCOMPARE(w.cert_preview_model->rowCount(), 0);
+}
+
+// What the page shows at the smallest size of the window, where it is too low for all three
+// groups and scrolls.
+void TestCertificatePage::smallest_window_layout() {
+    Window w;
+    w.resize(w.minimumSize());
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.size(), QSize(1300, 840));
+    w.take_over(school_summary());
+    QWidget* page = w.stack->widget(page_index(Page::Certificate));
+
+    // The print hint is never squeezed: all its lines show without a scroll bar of its own.
+    QCOMPARE(w.cert_print_hint->verticalScrollBar()->maximum(), 0);
+    // The page scrolls instead, and its boxes keep clear of the scroll bar.
+    auto* scroll = qobject_cast<QScrollArea*>(page);
+    QVERIFY(scroll != nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    QTRY_VERIFY(bar->isVisible());
+    const int bar_left = bar->mapTo(page, QPoint(0, 0)).x();
+    for (const QGroupBox* box : page->findChildren<QGroupBox*>()) {
+        QTRY_VERIFY2(bar_left - box->mapTo(page, box->rect().topRight()).x() >= 6,
+                     qPrintable(box->title()));
+    }
+
+    // A source file of a very long name leaves every button within the page's width (which
+    // does not scroll sideways).
+    const QString long_name =
+        QStringLiteral("Auswertung_Sportfest_Klassenstufen_5_bis_10_Grundschule_am_Stadtpark_"
+                       "Sommer_2026_endgueltige_Fassung_nach_Korrektur.xlsx");
+    w._set_certificate_source_df(school_summary(), long_name, QStringLiteral("/tmp/") + long_name);
+    QCOMPARE(w.cert_source_info->text(), long_name + QStringLiteral(" • 8 Zeilen"));
+    scroll->widget()->layout()->activate();
+    QCoreApplication::sendPostedEvents();
+    for (const QPushButton* b : page->findChildren<QPushButton*>()) {
+        QVERIFY2(b->mapTo(scroll->viewport(), b->rect().topRight()).x() <
+                     scroll->viewport()->width(),
+                 qPrintable(b->text()));
+    }
+
+    // Each label of a one-line form row sits level with its field's text.
+    const auto label = [page](const QString& text) -> QWidget* {
+        for (QLabel* candidate : page->findChildren<QLabel*>()) {
+            if (candidate->text() == text) {
+                return candidate;
+            }
+        }
+        qFatal("no label %s", qPrintable(text));
+    };
+    const auto middle = [page](const QWidget* widget) {
+        return widget->mapTo(page, widget->rect().center()).y();
+    };
+    const QList<QPair<QString, QWidget*>> rows{{QStringLiteral("PDF-Ausgabe"), w.cert_output},
+                                               {QStringLiteral("Druckjob"), w.cert_print_kind},
+                                               {QStringLiteral("Sportart"), w.cert_sport_hint},
+                                               {QStringLiteral("Veranstalter"), w.cert_organizer},
+                                               {QStringLiteral("Korrektur"), w.cert_offset_x}};
+    for (const auto& [text, field] : rows) {
+        QVERIFY2(std::abs(middle(label(text)) - middle(field)) <= 1,
+                 qPrintable(QStringLiteral("%1: %2 against %3")
+                                .arg(text)
+                                .arg(middle(label(text)))
+                                .arg(middle(field))));
+    }
 }
 
 void TestCertificatePage::filters_data() {

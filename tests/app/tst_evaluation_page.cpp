@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -173,6 +176,7 @@ class TestEvaluationPage : public QObject {
 
 private slots:
     void initial_page();
+    void smallest_window_layout();
     void categories_data();
     void categories();
     void refusals_without_files_data();
@@ -244,6 +248,48 @@ void TestEvaluationPage::initial_page() {
     QVERIFY(!window.cmb_rank_method->isVisible());
     QCOMPARE(window.cmb_rank_method->currentText(), QStringLiteral("min"));
     QCOMPARE(window._build_preview_options().rank_method, QStringLiteral("min"));
+}
+
+// What the page shows at the smallest size of the window, in the narrower right pane.
+void TestEvaluationPage::smallest_window_layout() {
+    RecordingWindow window;
+    window.stack->setCurrentIndex(page_index(Page::Evaluation));
+    window.resize(window.minimumSize());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.size(), QSize(1300, 840));
+
+    // The output field has room for the workbook's name and the folder it goes to, the usual
+    // "Documents" (less the field's border and padding).
+    const QString tail =
+        QStringLiteral("Documents/") + QFileInfo(window.eval_output->text()).fileName();
+    QVERIFY2(window.eval_output->width() - 22 >=
+                 window.eval_output->fontMetrics().horizontalAdvance(tail),
+             qPrintable(QStringLiteral("%1 px for %2").arg(window.eval_output->width()).arg(tail)));
+
+    // A box that opens with plain text keeps it clear of the box's title.
+    QWidget* page = window.stack->widget(page_index(Page::Evaluation));
+    QLabel* excel_label = nullptr;
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("Excel-Datei")) {
+            excel_label = label;
+        }
+    }
+    QVERIFY(excel_label != nullptr);
+    for (QLabel* text : {window.profile_status_label, excel_label}) {
+        auto* box = qobject_cast<QGroupBox*>(text->parentWidget());
+        QVERIFY(box != nullptr);
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                         QStyle::SC_GroupBoxLabel, box);
+        QVERIFY2(text->geometry().top() - title.bottom() >= 10,
+                 qPrintable(QStringLiteral("%1: %2 px below the title")
+                                .arg(box->title())
+                                .arg(text->geometry().top() - title.bottom())));
+    }
 }
 
 void TestEvaluationPage::categories_data() {

@@ -4,6 +4,7 @@
 #include "fxl_modern/app/platform_fixes.h"
 #include "fxl_modern/app/sidebar_button.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -71,6 +72,7 @@ private slots:
     void drop_counts_and_duplicates();
     void drop_ignores_non_csv_and_folders();
     void drag_enter_needs_urls();
+    void files_dropped_on_text_fields();
     void path_normalisation();
     void page_switching();
     void platform_fixes_only_raise();
@@ -232,6 +234,69 @@ void TestMainWindow::drag_enter_needs_urls() {
                             Qt::NoModifier);
     window.dragEnterEvent(&refused);
     QVERIFY(!refused.isAccepted());
+}
+
+void TestMainWindow::files_dropped_on_text_fields() {
+    // Text fields take drops of their own; a file let go over one is still the window's drop
+    // and must not end up as a line of text in, say, the output path.
+    RecordingWindow window;
+    window.stack->setCurrentIndex(page_index(Page::Evaluation));
+    QList<QLineEdit*> fields;
+    for (QLineEdit* field : window.findChildren<QLineEdit*>()) {
+        if (!field->isReadOnly()) {
+            fields.push_back(field);
+        }
+    }
+    QVERIFY(fields.contains(window.eval_output));
+    QVERIFY(fields.contains(window.qr_output));
+    QVERIFY(fields.contains(window.edt_cert_search));
+
+    for (int i = 0; i < fields.size(); ++i) {
+        QLineEdit* field = fields[i];
+        const QString path = dir_.filePath(QStringLiteral("on_field_%1.csv").arg(i));
+        write_file(path,
+                   "Vorname;Nachname;Klasse;Geschlecht;Disziplin;Ergebnis\nA;B;5a;w;Sprint;7,1\n");
+        const QString before = field->text();
+        // Desktop file managers offer the files as URLs and as their text.
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        mime.setText(QUrl::fromLocalFile(path).toString());
+        QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QApplication::sendEvent(field, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        drop.setAccepted(false);
+        QApplication::sendEvent(field, &drop);
+        QVERIFY(drop.isAccepted());
+        QVERIFY2(window.eval_files.contains(QDir::toNativeSeparators(path)),
+                 qPrintable(QStringLiteral("field %1: %2").arg(i).arg(field->text())));
+        QCOMPARE(field->text(), before);
+    }
+    QCOMPARE(
+        window.status(),
+        QStringLiteral("Per Drag & Drop hinzugefügt: 1 Auswertungsdatei(en), 0 Schülerdatei(en)."));
+
+    // A file that is no CSV changes nothing, in the field neither.
+    const QString pdf = dir_.filePath("on_field.pdf");
+    write_file(pdf, "%PDF-1.4\n");
+    QMimeData pdf_mime;
+    pdf_mime.setUrls({QUrl::fromLocalFile(pdf)});
+    pdf_mime.setText(QUrl::fromLocalFile(pdf).toString());
+    const QString output = window.qr_output->text();
+    QDropEvent pdf_drop(QPointF(4, 4), Qt::CopyAction, &pdf_mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.qr_output, &pdf_drop);
+    QCOMPARE(window.qr_output->text(), output);
+
+    // Plain text dragged from elsewhere still goes into the field.
+    window.cert_organizer->clear();
+    QMimeData text;
+    text.setText(QStringLiteral("Schule am See"));
+    QDragEnterEvent text_enter(QPoint(4, 4), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.cert_organizer, &text_enter);
+    QDropEvent text_drop(QPointF(4, 4), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.cert_organizer, &text_drop);
+    QCOMPARE(window.cert_organizer->text(), QStringLiteral("Schule am See"));
 }
 
 void TestMainWindow::path_normalisation() {

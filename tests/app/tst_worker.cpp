@@ -62,7 +62,13 @@ void TestWorker::report_form_data() {
     QTest::addColumn<int>("which");
     QTest::addColumn<QString>("last_line");
     QTest::newRow("our error") << 0 << "DataError: Spalte „Klasse“ fehlt.";
-    QTest::newRow("standard exception") << 1 << "ValueError: bad value";
+    QTest::newRow("standard exception")
+        << 1
+        << "ValueError: Im Hintergrundvorgang ist ein unerwarteter Fehler aufgetreten (bad value).";
+    QTest::newRow("out of memory")
+        << 3
+        << "MemoryError: Der Arbeitsspeicher reicht für diesen Vorgang nicht aus. Bitte andere "
+           "Programme schließen und es noch einmal versuchen.";
     QTest::newRow("anything else")
         << 2 << "UnknownError: Unbekannter Fehler im Hintergrundvorgang.";
 }
@@ -76,6 +82,9 @@ void TestWorker::report_form() {
         }
         if (which == 1) {
             throw std::invalid_argument("bad value");
+        }
+        if (which == 3) {
+            throw std::bad_alloc();
         }
         throw 42;
     });

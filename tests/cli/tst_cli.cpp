@@ -2,6 +2,7 @@
 #include "fxl_modern/version.h"
 #include "support/pdf_reading.h"
 #include "support/test_files.h"
+#include "support/xls_writer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -380,6 +381,35 @@ private Q_SLOTS:
         // The A5 form is upright: x to the right, y upwards (the viewer's y runs down).
         QVERIFY(qAbs(after->left() - before->left() - dx_mm * pt_per_mm) < 0.01);
         QVERIFY(qAbs(before->top() - after->top() - dy_mm * pt_per_mm) < 0.01);
+    }
+
+    // An old .xls source is read by fxl-cli's own child process: a sound one prints, one on
+    // which the .xls library crashes ends in a German sentence, not in a crash of fxl-cli.
+    void certificates_from_old_workbooks() {
+        using fxl::test::XlsCell;
+        const QString xls = out("alt/auswertung.xls");
+        QDir().mkpath(out("alt"));
+        QVERIFY(fxl::test::write_xls(
+            xls,
+            {{"Gesamt",
+              {{XlsCell(QString("Klasse")), XlsCell(QString("Urkunde")),
+                XlsCell(QString("Vorname")), XlsCell(QString("Nachname")),
+                XlsCell(QString("Geschlecht")), XlsCell(QString("Gesamtpunkte"))},
+               {XlsCell(QString("5a")), XlsCell(QString("Ehrenurkunde")), XlsCell(QString("Jörg")),
+                XlsCell(QString("Müller")), XlsCell(QString("m")), XlsCell(4.0)}}}}));
+        Run r = run_cli({"certificates", "--out", out("alt/druck.pdf"), xls});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(lines(r.out),
+                 QStringList{QDir::toNativeSeparators(out("alt/druck_ehrenurkunde.pdf"))});
+        QVERIFY(fxl::test::read_pdf_text(out("alt/druck_ehrenurkunde.pdf"))[0].texts().contains(
+            "Müller"));
+
+        const QString damaged = QStringLiteral(FXL_TEST_FIXTURES "/xls/absturz_beim_oeffnen.xls");
+        r = run_cli({"certificates", "--out", out("alt/kaputt.pdf"), damaged});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.err.trimmed(),
+                 QStringLiteral("Die Datei „%1“ ist beschädigt und kann nicht gelesen werden.")
+                     .arg(QDir::toNativeSeparators(damaged)));
     }
 
     void certificates_refuse_a_foreign_source() {

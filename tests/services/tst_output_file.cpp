@@ -2,6 +2,7 @@
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/services/output_file.h"
 #include "fxl_modern/services/progress.h"
+#include "fxl_modern/services/save_file.h"
 #include "support/test_files.h"
 
 #include <QDate>
@@ -106,9 +107,54 @@ private Q_SLOTS:
                                    QDir::toNativeSeparators(requested_folder) + "\n\nUrsache: ";
             QVERIFY2(e.message().startsWith(prefix), qPrintable(e.message()));
             QVERIFY2(e.message().contains("/proc/self"), qPrintable(e.message())); // last cause
+            // the system's refusal reads in German, not in its own English words
+            QVERIFY2(e.message().contains("(der Pfad wurde nicht gefunden)"),
+                     qPrintable(e.message()));
             QVERIFY(e.message().endsWith("\n\nBitte unter 'Speichern unter...' einen vorhandenen, "
                                          "beschreibbaren Ordner auswählen."));
         }
+    }
+
+    // What the system says when it refuses a probe, a folder or a file reaches the user in
+    // German, inside our own sentence.
+    void refusals_name_their_cause_in_german_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("probe in a missing folder")
+            << "probe"
+            << "%1/fehlt"
+            << "kann nicht geschrieben werden (der Pfad wurde nicht gefunden).";
+        QTest::newRow("file in a missing folder")
+            << "write"
+            << "%1/fehlt/mappe.xlsx"
+            << "konnte nicht geschrieben werden: der Pfad wurde nicht gefunden.";
+        if (QFileInfo(QStringLiteral("/sys/kernel")).isDir()) {
+            // the kernel's folders refuse new entries even to the administrator
+            QTest::newRow("probe refused") << "probe"
+                                           << "/sys"
+                                           << "kann nicht geschrieben werden (keine Berechtigung).";
+            QTest::newRow("folder refused") << "folder"
+                                            << "/sys/fxl_neu"
+                                            << "kann nicht angelegt werden (keine Berechtigung).";
+        }
+    }
+    void refusals_name_their_cause_in_german() {
+        QFETCH(QString, operation);
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        const QString target = path.contains("%1") ? path.arg(dir_.path()) : path;
+        const QString message = test::error_message([&] {
+            if (operation == "probe") {
+                services::_verify_writable_dir(target);
+            } else if (operation == "folder") {
+                services::make_folder(target);
+            } else {
+                services::write_file_atomically(target, [](QIODevice& d) { d.write("x"); });
+            }
+        });
+        QVERIFY2(message.contains(QDir::toNativeSeparators(target)) && message.endsWith(expected),
+                 qPrintable(message));
     }
 
     void probe_leaves_nothing_behind_and_reports_failures() {
