@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <utility>
@@ -34,6 +35,22 @@ protected:
 
 private:
     std::function<void()> on_press_;
+};
+
+// The picture frame asks for 700 px of height, which the window's minimum size gives it. A window
+// fitted to a screen too low for that minimum gives it less: the frame then takes the height
+// there is (down to what its cards and texts need), so the cards at its bottom are not cut off.
+class HeroFrame final : public QFrame {
+public:
+    using QFrame::QFrame;
+
+    QSize minimumSizeHint() const override {
+        const QSize content = QFrame::minimumSizeHint();
+        return {content.width(), std::max(content.height(), kHeroHeight)};
+    }
+
+private:
+    static constexpr int kHeroHeight = 700;
 };
 
 struct ActionCardInfo {
@@ -122,9 +139,8 @@ QWidget* MainWindow::_build_dashboard_page() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* hero = new QFrame(page);
+    auto* hero = new HeroFrame(page);
     hero->setObjectName(QStringLiteral("DashboardHero"));
-    hero->setMinimumHeight(700);
     hero->setStyleSheet(hero_frame_style());
     auto* hero_layout = new QVBoxLayout(hero);
     hero_layout->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "fxl_modern/app/data_preview_dialog.h"
 
 #include "fxl_modern/app/minimum_heights.h"
+#include "fxl_modern/app/screen_fit.h"
 
 #include "fxl_modern/app/data_table_model.h"
 #include "fxl_modern/app/table_view_setup.h"
@@ -107,6 +108,7 @@ DataPreviewDialog::DataPreviewDialog(const QString& title, const core::DataTable
     button_row->addWidget(close);
     layout->addLayout(button_row);
     keep_minimum_heights(this);
+    fit_dialog_to_screen(*this);
 }
 
 QTableView* DataPreviewDialog::make_view(DataTableModel* view_model) {

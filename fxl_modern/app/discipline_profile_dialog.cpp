@@ -1,6 +1,7 @@
 #include "fxl_modern/app/discipline_profile_dialog.h"
 
 #include "fxl_modern/app/minimum_heights.h"
+#include "fxl_modern/app/screen_fit.h"
 
 #include "fxl_modern/app/dialog_widgets.h"
 #include "fxl_modern/core/errors.h"
@@ -84,6 +85,8 @@ DisciplineProfileDialog::DisciplineProfileDialog(QWidget* parent, services::Prof
     _build_ui();
     _load_table();
     keep_minimum_heights(this);
+    // On a low screen the rule preview gives up lines before the form rows overlap.
+    fit_dialog_to_screen(*this, rule_preview);
 }
 
 QString DisciplineProfileDialog::_format_rule_label(const QString& mode, int best_of_n,

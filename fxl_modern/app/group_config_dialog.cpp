@@ -1,6 +1,7 @@
 #include "fxl_modern/app/group_config_dialog.h"
 
 #include "fxl_modern/app/minimum_heights.h"
+#include "fxl_modern/app/screen_fit.h"
 
 #include "fxl_modern/app/dialog_widgets.h"
 #include "fxl_modern/core/group_functions.h"
@@ -47,6 +48,7 @@ GroupConfigDialog::GroupConfigDialog(const QString& group_basis, const QStringLi
     _build_ui();
     _reload_lists();
     keep_minimum_heights(this);
+    fit_dialog_to_screen(*this);
 }
 
 void GroupConfigDialog::_build_ui() {

@@ -1,6 +1,7 @@
 #include "fxl_modern/app/import_assistant_dialog.h"
 
 #include "fxl_modern/app/minimum_heights.h"
+#include "fxl_modern/app/screen_fit.h"
 
 #include "fxl_modern/app/combo_popup_delegate.h"
 #include "fxl_modern/app/data_table_model.h"
@@ -109,8 +110,10 @@ ImportAssistantDialog::ImportAssistantDialog(ImportMode import_mode, const QStri
         }
     }
     _build_ui();
-    _load_preview();
     keep_minimum_heights(this);
+    _load_preview();
+    // On a low screen the preview gives up rows before the buttons leave the screen.
+    fit_dialog_to_screen(*this, preview_table);
 }
 
 void ImportAssistantDialog::_build_ui() {

@@ -34,6 +34,13 @@ public:
         }
     }
 
+    void lower(QWidget* widget, int height) {
+        const auto found = heights_.find(widget);
+        if (found != heights_.end() && *found > height) {
+            *found = height;
+        }
+    }
+
     void restore(QWidget* widget) const {
         const auto found = heights_.constFind(widget);
         if (found != heights_.constEnd() && widget->minimumHeight() < *found) {
@@ -88,6 +95,13 @@ void keep_minimum_heights(QWidget* root) {
     heights->record(root);
     for (QWidget* child : root->findChildren<QWidget*>()) {
         heights->record(child);
+    }
+}
+
+void lower_minimum_height(QWidget* widget, int height) {
+    keeper()->lower(widget, height);
+    if (widget->minimumHeight() > height) {
+        widget->setMinimumHeight(height);
     }
 }
 

@@ -13,4 +13,8 @@ void keep_minimum_heights(QWidget* root);
 // Re-applies the style after a change of object name, keeping the recorded minimum height.
 void repolish(QWidget* widget);
 
+// Lowers the minimum height of `widget` to `height` (a part that gives way on a small screen);
+// later polishes keep the lower one instead of the height recorded before.
+void lower_minimum_height(QWidget* widget, int height);
+
 } // namespace fxl::app

@@ -1,6 +1,7 @@
 #include "app/recording_window.h"
 
 #include "fxl_modern/app/resources.h"
+#include "fxl_modern/app/screen_fit.h"
 #include "fxl_modern/app/sidebar_button.h"
 
 #include <QDir>
@@ -158,23 +159,34 @@ void TestDashboardPage::back_to_overview_hides_header() {
 
 void TestDashboardPage::layout_fits_data() {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("first size") << QSize(1520, 980);
-    QTest::newRow("minimum size") << QSize(1300, 840);
+    QTest::addColumn<QRect>("screen");    // the free area the window is fitted to, if any
+    QTest::addColumn<int>("hero_height"); // the picture's height at least
+    QTest::newRow("first size") << QSize(1520, 980) << QRect() << 700;
+    QTest::newRow("minimum size") << QSize(1300, 840) << QRect() << 700;
+    // Below its minimum the window gives the picture less than 700 px.
+    QTest::newRow("Full HD at 150 %") << QSize(1264, 640) << QRect(0, 0, 1280, 680) << 0;
+    QTest::newRow("1366 × 768, task bar below") << QSize(1350, 688) << QRect(0, 0, 1366, 728) << 0;
 }
 
 // Badge, introduction and the three cards lie inside the picture, one below the other, none
-// cut off, at the sizes a teacher sees.
+// cut off, at the sizes a teacher sees, also where the window is fitted to a small screen.
 void TestDashboardPage::layout_fits() {
     QFETCH(QSize, size);
+    QFETCH(QRect, screen);
+    QFETCH(int, hero_height);
     RecordingWindow window;
-    window.resize(size);
+    if (screen.isEmpty()) {
+        window.resize(size);
+    } else {
+        QVERIFY(fxl::app::fit_window_to_screen(window, screen));
+    }
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.size(), size);
 
     auto* hero = window.findChild<QFrame*>(QStringLiteral("DashboardHero"));
     QVERIFY(hero != nullptr);
-    QVERIFY(hero->height() >= 700);
+    QVERIFY(hero->height() >= hero_height);
     // The picture fills the whole shell: no margins on the overview.
     QCOMPARE(hero->mapTo(&window, QPoint(0, 0)), window.shell->mapTo(&window, QPoint(0, 0)));
     QCOMPARE(hero->size(), window.shell->size());

@@ -18,6 +18,7 @@ class TestMinimumHeights : public QObject {
 
 private slots:
     void window_heights_survive_the_style_sheet();
+    void dialog_heights_survive_the_style_sheet_data();
     void dialog_heights_survive_the_style_sheet();
     void repolish_keeps_the_height();
 };
@@ -39,9 +40,26 @@ void TestMinimumHeights::window_heights_survive_the_style_sheet() {
     }
 }
 
+void TestMinimumHeights::dialog_heights_survive_the_style_sheet_data() {
+    using fxl::app::ImportMode;
+    QTest::addColumn<ImportMode>("mode");
+    QTest::addColumn<QStringList>("files");
+    const QString examples = QStringLiteral(FXL_SOURCE_ROOT "/examples");
+    QTest::newRow("no file") << ImportMode::evaluation << QStringList();
+    QTest::newRow("results file") << ImportMode::evaluation
+                                  << QStringList{examples +
+                                                 QStringLiteral("/ergebnisse_sportfest_2026.csv")};
+    QTest::newRow("student list")
+        << ImportMode::students
+        << QStringList{examples + QStringLiteral("/schuelerlisten/schuelerliste_klassen_5_6.csv")};
+}
+
+// Filling the preview polishes the table early; its height must survive that as well.
 void TestMinimumHeights::dialog_heights_survive_the_style_sheet() {
+    QFETCH(fxl::app::ImportMode, mode);
+    QFETCH(QStringList, files);
     RecordingWindow window;
-    fxl::app::ImportAssistantDialog dialog(fxl::app::ImportMode::evaluation, {}, {}, &window);
+    fxl::app::ImportAssistantDialog dialog(mode, files, {}, &window);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.overview_text->minimumHeight(), 88);
