@@ -42,6 +42,43 @@ const QString kNoProfile = QStringLiteral("Noch kein Profil aufgebaut.");
 const QString kNoFilesForRun = QStringLiteral("Bitte mindestens eine CSV-Datei auswählen.");
 const QString kCertificateSourceLabel = QStringLiteral("Letzte Auswertung aus diesem Projekt");
 constexpr int kCompactExtraColumns = 6;
+// The profile summary names this many disciplines, between its count line and the line for
+// the others.
+constexpr int kSummaryDisciplines = 4;
+
+// A muted text that keeps the height of its longest form from the start, so that what stands
+// below it does not move when the text grows: the profile summary runs from one line (no
+// profile, or the stale note) to the count line, four disciplines and the closing line.
+class ReservedLinesLabel final : public QLabel {
+public:
+    ReservedLinesLabel(const QString& text, int lines, QWidget* parent)
+        : QLabel(text, parent)
+        , lines_(lines) {
+        setObjectName(QStringLiteral("MutedLabel"));
+        setWordWrap(true);
+        // A short text stands where the first line of the long one does.
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+
+    int heightForWidth(int width) const override {
+        return std::max(QLabel::heightForWidth(width), reserved());
+    }
+    QSize sizeHint() const override { return with_reserve(QLabel::sizeHint()); }
+    QSize minimumSizeHint() const override { return with_reserve(QLabel::minimumSizeHint()); }
+
+private:
+    // Taken from the font each time: the style sheet sets the muted size after construction.
+    int reserved() const {
+        const QMargins margins = contentsMargins();
+        return lines_ * fontMetrics().lineSpacing() + margins.top() + margins.bottom();
+    }
+    QSize with_reserve(QSize size) const {
+        size.setHeight(std::max(size.height(), reserved()));
+        return size;
+    }
+
+    int lines_;
+};
 
 QVBoxLayout* pane_layout(QWidget* pane) {
     auto* layout = new QVBoxLayout(pane);
@@ -155,7 +192,7 @@ QWidget* MainWindow::_build_eval_page() {
     auto* right_layout = pane_layout(right);
 
     auto* profile_layout = new QVBoxLayout();
-    profile_status_label = muted_label(kNoProfile, right);
+    profile_status_label = new ReservedLinesLabel(kNoProfile, 1 + kSummaryDisciplines + 1, right);
     profile_layout->addWidget(profile_status_label);
     auto* btn_profile = new QPushButton(QStringLiteral("Profil öffnen…"), right);
     auto* btn_rebuild = new QPushButton(QStringLiteral("Profil neu aufbauen"), right);
@@ -436,15 +473,16 @@ void MainWindow::_refresh_profile_table() {
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
     QStringList lines{QStringLiteral("%1 Disziplin(en) im Profil").arg(names.size())};
-    for (const QString& name : names.mid(0, 4)) {
+    for (const QString& name : names.mid(0, kSummaryDisciplines)) {
         const services::DisciplineProfile& entry = profile[name];
         const QString label = entry.rule_label.trimmed();
         lines.push_back(QStringLiteral("%1: %2").arg(
             name, label.isEmpty() ? QStringLiteral("Bestes Ergebnis aus %1").arg(entry.best_of_n)
                                   : label));
     }
-    if (names.size() > 4) {
-        lines.push_back(QStringLiteral("… und %1 weitere Disziplinen").arg(names.size() - 4));
+    if (names.size() > kSummaryDisciplines) {
+        lines.push_back(
+            QStringLiteral("… und %1 weitere Disziplinen").arg(names.size() - kSummaryDisciplines));
     }
     profile_status_label->setText(lines.join(QLatin1Char('\n')));
 }

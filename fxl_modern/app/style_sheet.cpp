@@ -118,15 +118,16 @@ QSpinBox, QDoubleSpinBox {
     color: #0f172a;
     min-height: 22px;
 }
-QComboBox {
+/* A date field with a calendar popup has the combo box's drop-down button. */
+QComboBox, QDateEdit {
     padding-right: 28px;
 }
-QComboBox::drop-down {
+QComboBox::drop-down, QDateEdit::drop-down {
     border: none;
     width: 26px;
 }
 /* A styled drop-down button loses the platform arrow; the spin box arrow stands in for it. */
-QComboBox::down-arrow {
+QComboBox::down-arrow, QDateEdit::down-arrow {
     image: url("@SPIN_DOWN@");
     width: 10px;
     height: 6px;

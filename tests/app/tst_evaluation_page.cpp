@@ -196,6 +196,8 @@ private slots:
     void export_to_workbook();
     void failing_export_keeps_latest_results();
     void ranking_preview_grouped_by_evaluation_class();
+    void runs_keep_their_place_data();
+    void runs_keep_their_place();
     void empty_ranking_preview();
     void compact_columns();
 };
@@ -898,6 +900,65 @@ void TestEvaluationPage::ranking_preview_grouped_by_evaluation_class() {
     DataTable groups_only;
     groups_only.add_column(QStringLiteral("Wertungsgruppe"));
     QCOMPARE(window._preview_grouping_column(groups_only), QStringLiteral("Wertungsgruppe"));
+}
+
+void TestEvaluationPage::runs_keep_their_place_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("first size") << QSize(1520, 980);
+    QTest::newRow("minimum size") << QSize(1300, 840);
+}
+
+// "Vorschau", "Auswertung erstellen" and the Export box stay where they are while the profile
+// summary grows from the one-line note to its longest form (count, four disciplines, the line
+// for the others), so that a second click lands where the first did.
+void TestEvaluationPage::runs_keep_their_place() {
+    QFETCH(QSize, size);
+    RecordingWindow window;
+    window.stack->setCurrentIndex(page_index(Page::Evaluation));
+    window.resize(size);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QGroupBox* export_box = nullptr;
+    for (QGroupBox* box : window.findChildren<QGroupBox*>()) {
+        if (box->title() == QStringLiteral("Export")) {
+            export_box = box;
+        }
+    }
+    QVERIFY(export_box != nullptr);
+    const auto places = [&] {
+        QStringList seen;
+        for (QWidget* widget : std::initializer_list<QWidget*>{
+                 button(window, "Vorschau"), button(window, "Auswertung erstellen"), export_box}) {
+            QCoreApplication::processEvents();
+            const QRect r(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+            seen << QStringLiteral("%1,%2 %3×%4")
+                        .arg(r.x())
+                        .arg(r.y())
+                        .arg(r.width())
+                        .arg(r.height());
+        }
+        return seen;
+    };
+
+    window._add_eval_paths(
+        {results(results_lines(kAllFour + QStringList{"Hochsprung", "Schlagwurf"}))});
+    QCOMPARE(window.profile_status_label->text(), kStale);
+    const QStringList before = places();
+
+    const ModalAnswer answer([](QDialog* dialog) { dialog->accept(); });
+    click(window, "Vorschau");
+    wait_for_task(window);
+    QTRY_COMPARE_WITH_TIMEOUT(window.status(), QStringLiteral("Vorschau bereit."), kTaskTimeout);
+    QTRY_VERIFY(answer.answered());
+    QLabel* summary = window.profile_status_label;
+    QCOMPARE(summary->text().count(u'\n'), 5);
+    QVERIFY(summary->text().endsWith(QStringLiteral("… und 2 weitere Disziplinen")));
+    QCOMPARE(places(), before);
+    // All six lines are shown.
+    const QRect text = summary->fontMetrics().boundingRect(QRect(0, 0, summary->width(), 10000),
+                                                           Qt::TextWordWrap, summary->text());
+    QVERIFY2(text.height() <= summary->height(),
+             qPrintable(QStringLiteral("%1 px for %2").arg(summary->height()).arg(text.height())));
 }
 
 void TestEvaluationPage::empty_ranking_preview() {

@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -181,6 +182,7 @@ struct SampleDialog {
     QLabel* chip = new QLabel(QStringLiteral("Sprint ✓"));
     QSpinBox* spin = new QSpinBox();
     QComboBox* combo = new QComboBox();
+    QDateEdit* date = new QDateEdit(QDate(2026, 6, 19));
 
     explicit SampleDialog(QWidget* parent)
         : dialog(parent) {
@@ -189,9 +191,12 @@ struct SampleDialog {
         chip->setObjectName(QStringLiteral("CategoryChipOk"));
         check->setChecked(true);
         combo->addItems({QStringLiteral("Klasse"), QStringLiteral("Jahrgang")});
+        // as the group dialog's date field for ages
+        date->setCalendarPopup(true);
+        date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         auto* layout = new QVBoxLayout(&dialog);
         for (QWidget* w : std::initializer_list<QWidget*>{pane, plain, primary, ordinary, check,
-                                                          chip, spin, combo}) {
+                                                          chip, spin, combo, date}) {
             layout->addWidget(w);
         }
         dialog.resize(400, 600);
@@ -326,6 +331,22 @@ void TestStyleSheet::dialog_look() {
     const QRect arrow = styled.combo->style()->subControlRect(
         QStyle::CC_ComboBox, &combo, QStyle::SC_ComboBoxArrow, styled.combo);
     QVERIFY(has_ink(styled.combo->grab().toImage(), arrow, 0x90));
+
+    // The date field's calendar button looks like the combo box's: the arrow of its icon, and
+    // no dark frame of its own on the field's rounded edge.
+    QStyleOptionComboBox date;
+    date.initFrom(styled.date);
+    date.subControls = QStyle::SC_All;
+    date.editable = true;
+    const QRect button = styled.date->style()->subControlRect(
+        QStyle::CC_ComboBox, &date, QStyle::SC_ComboBoxArrow, styled.date);
+    const QImage date_image = styled.date->grab().toImage();
+    QVERIFY(button.width() >= 20);
+    QVERIFY(has_ink(date_image, button, 0x90));
+    const int w = date_image.width();
+    const int h = date_image.height();
+    QVERIFY(!has_ink(date_image, QRect(w - 3, 0, 3, h), 0xb0));
+    QVERIFY(!has_ink(date_image, QRect(0, h - 3, w, 3), 0xb0));
 }
 
 // The chosen entry of an open combo list is yellow.
