@@ -18,7 +18,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so dpkg-shlibdeps cannot see them: the SVG image and icon plugins, and a
 # font for the window.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, fonts-dejavu-core | fonts-liberation2")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins")
+# Qt's German texts (file dialogs, standard buttons), which the window loads when present.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins, qt6-translations-l10n")
 # The long description below the summary; CPack indents it and marks the empty line.
 set(CPACK_PACKAGE_DESCRIPTION "FXL Auswertung hilft Lehrkräften beim Sportfest der Schule: QR-Karten aus
 Schülerlisten drucken, die Ergebnis-Exporte der Erfassungs-App auswerten

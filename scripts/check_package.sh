@@ -28,6 +28,12 @@ case $depends in
 *libqt6widgets6*) ;;
 *) fail "Die Abhängigkeiten nennen Qt nicht (dpkg-shlibdeps?): $depends" ;;
 esac
+# Qt's own texts (file dialogs, standard buttons) come in German from Qt's translations.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+case ", $recommends," in
+*", qt6-translations-l10n,"*) ;;
+*) fail "Die Empfehlungen nennen qt6-translations-l10n nicht: $recommends" ;;
+esac
 
 for file in usr/bin/fxl-auswertung usr/bin/fxl-cli usr/share/applications/fxl-auswertung.desktop \
     usr/share/doc/fxl-auswertung/README.md; do

@@ -3,6 +3,7 @@
 #include "fxl_modern/app/calibration_offset_input.h"
 #include "fxl_modern/app/data_table_model.h"
 #include "fxl_modern/app/dialog_widgets.h"
+#include "fxl_modern/app/minimum_heights.h"
 #include "fxl_modern/app/table_view_setup.h"
 #include "fxl_modern/core/default_paths.h"
 #include "fxl_modern/core/errors.h"
@@ -24,6 +25,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalBlocker>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <exception>
@@ -38,6 +40,8 @@ const QString kAllGroups = QStringLiteral("Alle Gruppen");
 const QString kCurrentFilter = QStringLiteral("Aktueller Filter");
 const QString kLatestEvaluationLabel = QStringLiteral("Letzte Auswertung aus diesem Projekt");
 const QString kNothingImported = QStringLiteral("Noch keine Ergebnisse importiert.");
+// The rows the preview shows at least; where the window is too low for them, the page scrolls.
+constexpr int kPreviewRows = 8;
 
 const QString kPrintHint =
     QStringLiteral("Druckablauf:\n"
@@ -64,6 +68,17 @@ QString kind_needle(const QString& lowered) {
         return QStringLiteral("teil");
     }
     return QString();
+}
+
+// The height of a header line, as the style draws a section of text; also before the table
+// has columns (the header's own size hint is 0 then).
+int header_line_height(const QHeaderView* header) {
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.text = QStringLiteral("Urkunde");
+    return header->style()
+        ->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header)
+        .height();
 }
 
 // Keeps the rows for which `keep(row)` holds, in order.
@@ -130,7 +145,6 @@ QWidget* MainWindow::_build_certificate_page() {
     cert_preview_model = new DataTableModel({}, page);
     cert_preview_table = new QTableView(page);
     cert_preview_table->setModel(cert_preview_model);
-    cert_preview_table->setMinimumHeight(120);
     apply_standard_table_view(cert_preview_table);
     // Columns are sized from the visible rows and a sample of 200 more: measuring the texts of
     // thousands of rows after every keystroke in the search field would be a visible pause.
@@ -237,6 +251,16 @@ QWidget* MainWindow::_build_certificate_page() {
         scroll->verticalScrollBar(), &QScrollBar::rangeChanged, page,
         [layout](int, int maximum) { layout->setContentsMargins(0, 0, maximum > 0 ? 8 : 0, 0); });
     return scroll;
+}
+
+void MainWindow::_reserve_certificate_preview_rows() {
+    QTableView* table = cert_preview_table;
+    table->ensurePolished(); // the style sheet's border and padding make the margins
+    const QMargins margins = table->contentsMargins();
+    table->setMinimumHeight(margins.top() + header_line_height(table->horizontalHeader()) +
+                            kPreviewRows * table->verticalHeader()->defaultSectionSize() +
+                            table->horizontalScrollBar()->sizeHint().height() + margins.bottom());
+    keep_minimum_heights(table);
 }
 
 void MainWindow::import_certificate_results() {

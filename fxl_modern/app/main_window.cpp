@@ -228,6 +228,7 @@ void MainWindow::_apply_platform_fixes() {
     }
     if (cert_preview_table != nullptr) {
         cert_preview_table->verticalHeader()->setDefaultSectionSize(heights.table_row);
+        _reserve_certificate_preview_rows();
     }
 }
 

@@ -205,6 +205,9 @@ public:
     QPlainTextEdit* cert_print_hint = nullptr;
 
     QWidget* _build_certificate_page();
+    // Gives the preview table the height of its header and eight rows, once the style and the
+    // row height are set.
+    void _reserve_certificate_preview_rows();
     void import_certificate_results();
     // Reads the file and makes it the source; a failure is shown and keeps the old source.
     void _load_certificate_source(const QString& path);

@@ -55,11 +55,8 @@ bool held_by_another_program(const QString& path) {
     return true;
 }
 
-[[noreturn]] void throw_denied(const QString& path) {
-    throw core::PermissionError(
-        QStringLiteral("Keine Berechtigung, die Datei „%1“ zu schreiben. Vielleicht ist sie "
-                       "gerade in einem anderen Programm geöffnet.")
-            .arg(QDir::toNativeSeparators(path)));
+[[noreturn]] void throw_denied(const QString& path, DenialSite site = DenialSite::File) {
+    throw core::PermissionError(permission_denial_message(path, site));
 }
 
 [[noreturn]] void throw_failed(const QString& path, const QString& reason) {
@@ -73,6 +70,18 @@ QString cause_of(const QFileDevice& file) {
 }
 
 } // namespace
+
+QString permission_denial_message(const QString& path, DenialSite site) {
+    if (site == DenialSite::Folder) {
+        return QStringLiteral("Die Datei „%1“ kann nicht angelegt werden: In den Ordner „%2“ darf "
+                              "nicht geschrieben werden (keine Berechtigung).")
+            .arg(QDir::toNativeSeparators(path),
+                 QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+    }
+    return QStringLiteral("Keine Berechtigung, die Datei „%1“ zu schreiben. Vielleicht ist sie "
+                          "gerade in einem anderen Programm geöffnet.")
+        .arg(QDir::toNativeSeparators(path));
+}
 
 void set_write_denial_hook(WriteDenialHook hook) {
     std::lock_guard lock(g_hook_mutex);
@@ -154,8 +163,11 @@ void write_file_atomically(const QString& path, const std::function<void(QIODevi
     QSaveFile file(path);
     core::clear_system_error();
     if (!file.open(QIODevice::WriteOnly)) {
+        // Opening creates the temporary file beside the target: a refusal here is the folder's
+        // (a target that cannot be written was turned away above, one held open by another
+        // program refuses only the final replacement).
         if (last_failure_was_denial()) {
-            throw_denied(path);
+            throw_denied(path, DenialSite::Folder);
         }
         throw_failed(path, cause_of(file));
     }

@@ -143,6 +143,8 @@ class TestCertificatePage : public QObject {
 private slots:
     void initial_state();
     void smallest_window_layout();
+    void preview_rows_data();
+    void preview_rows();
     void filters_data();
     void filters();
     void new_source_resets_only_the_group();
@@ -267,6 +269,36 @@ void TestCertificatePage::smallest_window_layout() {
                                 .arg(middle(label(text)))
                                 .arg(middle(field))));
     }
+}
+
+void TestCertificatePage::preview_rows_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("first size") << QSize(1520, 980);
+    QTest::newRow("minimum size") << QSize(1300, 840);
+}
+
+// The preview shows eight whole rows of a class at the sizes a teacher sees; the page scrolls
+// down to the print button instead.
+void TestCertificatePage::preview_rows() {
+    QFETCH(QSize, size);
+    Window w;
+    w.resize(size);
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.size(), size);
+    w.take_over(fxl::test::generated_summary(40, 2));
+    QCOMPARE(w.cert_preview_model->rowCount(), 40);
+    QTableView* table = w.cert_preview_table;
+    QTRY_VERIFY2(table->viewport()->height() >= 8 * table->rowHeight(0),
+                 qPrintable(QStringLiteral("%1 px for rows of %2 px")
+                                .arg(table->viewport()->height())
+                                .arg(table->rowHeight(0))));
+
+    auto* scroll = qobject_cast<QScrollArea*>(w.stack->widget(page_index(Page::Certificate)));
+    QVERIFY(scroll != nullptr);
+    QPushButton* print = button(&w, QStringLiteral("Druck-PDF erzeugen"));
+    scroll->ensureWidgetVisible(print);
+    QVERIFY(scroll->viewport()->rect().contains(
+        QRect(print->mapTo(scroll->viewport(), QPoint(0, 0)), print->size())));
 }
 
 void TestCertificatePage::filters_data() {

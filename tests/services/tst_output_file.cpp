@@ -137,6 +137,11 @@ private Q_SLOTS:
             QTest::newRow("folder refused") << "folder"
                                             << "/sys/fxl_neu"
                                             << "kann nicht angelegt werden (keine Berechtigung).";
+            // the folder refuses the new file: nothing holds it open
+            QTest::newRow("new file in a refusing folder")
+                << "write"
+                << "/sys/fxl_urkunden.pdf"
+                << "In den Ordner „/sys“ darf nicht geschrieben werden (keine Berechtigung).";
         }
     }
     void refusals_name_their_cause_in_german() {
@@ -155,6 +160,31 @@ private Q_SLOTS:
         });
         QVERIFY2(message.contains(QDir::toNativeSeparators(target)) && message.endsWith(expected),
                  qPrintable(message));
+    }
+
+    // A refused write names what refuses it: a file that exists (write-protected, or held
+    // open by another program) or the folder in which a new file cannot be created.
+    void permission_denials_name_file_or_folder_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("in_folder");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("file") << "/home/lehrer/Dokumente/fxl_auswertung_2026.xlsx" << false
+                              << "Keine Berechtigung, die Datei "
+                                 "„/home/lehrer/Dokumente/fxl_auswertung_2026.xlsx“ zu schreiben. "
+                                 "Vielleicht ist sie gerade in einem anderen Programm geöffnet.";
+        QTest::newRow("folder") << "/home/lehrer/Schreibgeschützt/fxl_qr_codes.pdf" << true
+                                << "Die Datei „/home/lehrer/Schreibgeschützt/fxl_qr_codes.pdf“ "
+                                   "kann nicht angelegt werden: In den Ordner "
+                                   "„/home/lehrer/Schreibgeschützt“ darf nicht geschrieben "
+                                   "werden (keine Berechtigung).";
+    }
+    void permission_denials_name_file_or_folder() {
+        QFETCH(QString, path);
+        QFETCH(bool, in_folder);
+        QFETCH(QString, expected);
+        QCOMPARE(services::permission_denial_message(path, in_folder ? services::DenialSite::Folder
+                                                                     : services::DenialSite::File),
+                 expected);
     }
 
     void probe_leaves_nothing_behind_and_reports_failures() {
