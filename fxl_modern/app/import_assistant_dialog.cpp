@@ -328,26 +328,12 @@ core::StudentMapping ImportAssistantDialog::_current_mapping() const {
     return mapping;
 }
 
-namespace {
-
-QStringList missing_required(const core::StudentMapping& mapping) {
-    QStringList missing;
-    for (const QString& field : core::student_required_fields()) {
-        if (mapping.value(field).isEmpty()) {
-            missing.push_back(field);
-        }
-    }
-    return missing;
-}
-
-} // namespace
-
 void ImportAssistantDialog::_update_mapping_hint() {
     if (mapping_hint == nullptr) {
         return;
     }
     const core::StudentMapping mapping = _current_mapping();
-    const QStringList missing = missing_required(mapping);
+    const QStringList missing = core::missing_required_fields(mapping);
     if (!missing.isEmpty()) {
         mapping_hint->setText(QStringLiteral("Pflichtfelder fehlen: ") + missing.join(kSeparator));
         return;
@@ -370,7 +356,7 @@ void ImportAssistantDialog::_auto_map() {
 void ImportAssistantDialog::_accept_and_store() {
     if (mode == ImportMode::students) {
         const core::StudentMapping mapping = _current_mapping();
-        const QStringList missing = missing_required(mapping);
+        const QStringList missing = core::missing_required_fields(mapping);
         if (!missing.isEmpty()) {
             QMessageBox::warning(this, QStringLiteral("Hinweis"),
                                  QStringLiteral("Bitte Pflichtfelder zuordnen: ") +

@@ -353,12 +353,7 @@ void MainWindow::_update_student_files_status() {
 
 void MainWindow::_update_student_mapping_status() {
     const core::StudentMapping mapping = _current_student_mapping();
-    QStringList missing;
-    for (const QString& field : core::student_required_fields()) {
-        if (mapping.value(field).isEmpty()) {
-            missing.push_back(field);
-        }
-    }
+    const QStringList missing = core::missing_required_fields(mapping);
     if (!missing.isEmpty()) {
         student_mapping_hint->setText(QStringLiteral("Pflichtfelder fehlen: ") +
                                       missing.join(QStringLiteral(", ")));
