@@ -6,6 +6,7 @@
 #include "fxl_modern/app/combo_popup_delegate.h"
 #include "fxl_modern/app/data_table_model.h"
 #include "fxl_modern/app/dialog_widgets.h"
+#include "fxl_modern/app/mapping_combos.h"
 #include "fxl_modern/app/table_view_setup.h"
 #include "fxl_modern/core/canonical_columns.h"
 #include "fxl_modern/core/csv_reader.h"
@@ -243,11 +244,7 @@ void ImportAssistantDialog::_load_preview() {
 
     if (mode == ImportMode::students) {
         const QStringList columns = df.column_names();
-        for (QComboBox* combo : mapping_combos()) {
-            combo->clear();
-            combo->addItem(QString());
-            combo->addItems(columns);
-        }
+        fill_mapping_combos(mapping_combos(), columns);
         // The mapping passed in wins field by field over the suggestion.
         result_mapping = services::auto_map_columns(columns);
         for (const QString& field : core::student_target_fields()) {
@@ -304,28 +301,11 @@ QStringList ImportAssistantDialog::_overview_lines() const {
 }
 
 void ImportAssistantDialog::_apply_mapping_to_widgets() {
-    const QStringList& fields = core::student_target_fields();
-    const QList<QComboBox*> combos = mapping_combos();
-    for (qsizetype i = 0; i < combos.size(); ++i) {
-        QComboBox* combo = combos[i];
-        if (combo == nullptr) {
-            continue;
-        }
-        const int entry = combo->findText(result_mapping.value(fields[i]), Qt::MatchExactly);
-        if (entry >= 0) {
-            combo->setCurrentIndex(entry);
-        }
-    }
+    select_mapping(mapping_combos(), result_mapping);
 }
 
 core::StudentMapping ImportAssistantDialog::_current_mapping() const {
-    const QStringList& fields = core::student_target_fields();
-    const QList<QComboBox*> combos = mapping_combos();
-    core::StudentMapping mapping;
-    for (qsizetype i = 0; i < combos.size(); ++i) {
-        mapping.insert(fields[i], combos[i] ? combos[i]->currentText().trimmed() : QString());
-    }
-    return mapping;
+    return mapping_from_combos(mapping_combos());
 }
 
 void ImportAssistantDialog::_update_mapping_hint() {

@@ -2,6 +2,7 @@
 
 #include "fxl_modern/app/dialog_widgets.h"
 #include "fxl_modern/app/import_assistant_dialog.h"
+#include "fxl_modern/app/mapping_combos.h"
 #include "fxl_modern/core/canonical_columns.h"
 #include "fxl_modern/core/csv_reader.h"
 #include "fxl_modern/core/default_paths.h"
@@ -51,6 +52,11 @@ QVBoxLayout* bare_column(QWidget* widget, int spacing) {
 // The columns of a student list as the mapping sees them: read and given canonical names.
 QStringList canonical_columns_of(const QString& path) {
     return core::normalize_columns(core::read_csv_smart(path)).column_names();
+}
+
+QList<QComboBox*> mapping_combos(const MainWindow& window) {
+    return {window.cb_map_vorname, window.cb_map_nachname, window.cb_map_klasse,
+            window.cb_map_geschlecht, window.cb_map_geburtstag};
 }
 
 } // namespace
@@ -119,8 +125,7 @@ QWidget* MainWindow::_build_qr_lists_half(QWidget* parent) {
             &MainWindow::import_student_files_via_assistant);
     connect(btn_remove, &QPushButton::clicked, this, &MainWindow::remove_selected_student_files);
     connect(btn_auto_map, &QPushButton::clicked, this, &MainWindow::auto_map_student_columns);
-    for (QComboBox* combo :
-         {cb_map_vorname, cb_map_nachname, cb_map_klasse, cb_map_geschlecht, cb_map_geburtstag}) {
+    for (QComboBox* combo : mapping_combos(*this)) {
         connect(combo, &QComboBox::currentTextChanged, this,
                 &MainWindow::_update_student_mapping_status);
     }
@@ -294,12 +299,7 @@ void MainWindow::_refresh_student_mapping_from_first_file() {
                           .arg(core::error_message(e)));
         return;
     }
-    for (QComboBox* combo :
-         {cb_map_vorname, cb_map_nachname, cb_map_klasse, cb_map_geschlecht, cb_map_geburtstag}) {
-        combo->clear();
-        combo->addItem(QString());
-        combo->addItems(columns);
-    }
+    fill_mapping_combos(mapping_combos(*this), columns);
     auto_map_student_columns();
 }
 
@@ -317,27 +317,12 @@ void MainWindow::auto_map_student_columns() {
 }
 
 void MainWindow::_apply_student_mapping(const core::StudentMapping& mapping) {
-    const QList<QComboBox*> combos{cb_map_vorname, cb_map_nachname, cb_map_klasse,
-                                   cb_map_geschlecht, cb_map_geburtstag};
-    const QStringList& fields = core::student_target_fields();
-    for (int i = 0; i < combos.size() && i < fields.size(); ++i) {
-        const int entry = combos[i]->findText(mapping.value(fields[i]), Qt::MatchExactly);
-        if (entry >= 0) {
-            combos[i]->setCurrentIndex(entry);
-        }
-    }
+    select_mapping(mapping_combos(*this), mapping);
     _update_student_mapping_status();
 }
 
 core::StudentMapping MainWindow::_current_student_mapping() const {
-    const QList<QComboBox*> combos{cb_map_vorname, cb_map_nachname, cb_map_klasse,
-                                   cb_map_geschlecht, cb_map_geburtstag};
-    const QStringList& fields = core::student_target_fields();
-    core::StudentMapping mapping;
-    for (int i = 0; i < combos.size() && i < fields.size(); ++i) {
-        mapping.insert(fields[i], combos[i]->currentText().trimmed());
-    }
-    return mapping;
+    return mapping_from_combos(mapping_combos(*this));
 }
 
 void MainWindow::_update_student_files_status() {
