@@ -59,6 +59,12 @@ QList<QComboBox*> mapping_combos(const MainWindow& window) {
             window.cb_map_geschlecht, window.cb_map_geburtstag};
 }
 
+// The automatic mapping of the first list's columns, applied to the combos.
+void apply_auto_mapping(MainWindow& window, const QStringList& columns) {
+    window._apply_student_mapping(services::auto_map_columns(columns));
+    window._set_status(QStringLiteral("Spalten automatisch zugeordnet."));
+}
+
 } // namespace
 
 QWidget* MainWindow::_build_qr_page() {
@@ -300,7 +306,8 @@ void MainWindow::_refresh_student_mapping_from_first_file() {
         return;
     }
     fill_mapping_combos(mapping_combos(*this), columns);
-    auto_map_student_columns();
+    // The columns just read: the automatic mapping need not read the file again.
+    apply_auto_mapping(*this, columns);
 }
 
 void MainWindow::auto_map_student_columns() {
@@ -308,9 +315,7 @@ void MainWindow::auto_map_student_columns() {
         return;
     }
     try {
-        _apply_student_mapping(
-            services::auto_map_columns(canonical_columns_of(student_files.first())));
-        _set_status(QStringLiteral("Spalten automatisch zugeordnet."));
+        apply_auto_mapping(*this, canonical_columns_of(student_files.first()));
     } catch (const std::exception& e) {
         _show_message(QMessageBox::Critical, QStringLiteral("Fehler"), core::error_message(e));
     }
