@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSet>
 #include <QSignalBlocker>
 #include <QStyleOptionHeader>
 #include <QTableView>
@@ -313,19 +312,10 @@ void MainWindow::_set_certificate_source_df(const core::DataTable& table, const 
         const QSignalBlocker blocker(cmb_cert_group);
         cmb_cert_group->clear();
         cmb_cert_group->addItem(kAllGroups);
-        const int group = certificate_source_df.column_index(QStringLiteral("Wertungsgruppe"));
-        if (group >= 0) {
-            QStringList values;
-            QSet<QString> seen;
-            for (int row = 0; row < certificate_source_df.row_count(); ++row) {
-                const QString value = certificate_source_df.cell_text(row, group);
-                if (!seen.contains(value)) {
-                    seen.insert(value);
-                    values.push_back(value);
-                }
-            }
-            cmb_cert_group->addItems(values);
-        }
+        // The source holds no missing cells: every row's group is among these.
+        cmb_cert_group->addItems(core::distinct_texts(
+            certificate_source_df,
+            certificate_source_df.column_index(QStringLiteral("Wertungsgruppe"))));
         cmb_cert_group->setCurrentIndex(0);
     }
     _apply_certificate_filters();

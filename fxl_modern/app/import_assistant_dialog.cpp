@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSet>
 #include <QTableView>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -74,26 +73,6 @@ QString joined_with_limit(const QStringList& items, int limit) {
         text += kMore;
     }
     return text;
-}
-
-// The distinct values of a column that are not missing, as text, in order of first appearance.
-QStringList distinct_texts(const core::DataTable& table, int col) {
-    QStringList values;
-    if (col < 0) {
-        return values;
-    }
-    QSet<QString> seen;
-    for (int r = 0; r < table.row_count(); ++r) {
-        if (core::is_missing(table.at(r, col))) {
-            continue;
-        }
-        QString value = table.cell_text(r, col);
-        if (!seen.contains(value)) {
-            seen.insert(value);
-            values.push_back(std::move(value));
-        }
-    }
-    return values;
 }
 
 } // namespace
@@ -278,7 +257,7 @@ QStringList ImportAssistantDialog::_overview_lines() const {
             lines.push_back(QStringLiteral("Erkannte Metadaten: ") + meta_present.join(kSeparator));
         }
         const QStringList disciplines =
-            distinct_texts(df, df.column_index(QStringLiteral("Disziplin")));
+            core::distinct_texts(df, df.column_index(QStringLiteral("Disziplin")));
         lines.push_back(
             disciplines.isEmpty()
                 ? QStringLiteral(
