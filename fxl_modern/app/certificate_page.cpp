@@ -96,21 +96,15 @@ QWidget* MainWindow::_build_certificate_page() {
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget(scroll);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    QVBoxLayout* layout = bare_column(page, 16);
 
     // 1. Where the results come from.
     auto* import_layout = new QVBoxLayout();
-    auto* import_row = new QHBoxLayout();
     cert_source_info = muted_label(QStringLiteral("Keine Auswertungsdatei geladen"), page);
     btn_use_latest_eval = new QPushButton(QStringLiteral("Letzte Auswertung übernehmen"), page);
     auto* btn_import = primary_button(QStringLiteral("Auswertung importieren…"), page);
-    import_row->addWidget(cert_source_info);
-    import_row->addStretch(1);
-    import_row->addWidget(btn_use_latest_eval);
-    import_row->addWidget(btn_import);
-    import_layout->addLayout(import_row);
+    import_layout->addLayout(
+        widget_row({cert_source_info, nullptr, btn_use_latest_eval, btn_import}));
     cert_source_path = new QLineEdit(page);
     cert_source_path->setReadOnly(true);
     cert_source_path->setPlaceholderText(QStringLiteral("Excel- oder CSV-Auswertung"));

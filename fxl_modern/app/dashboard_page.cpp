@@ -1,5 +1,6 @@
 #include "fxl_modern/app/main_window.h"
 
+#include "fxl_modern/app/dialog_widgets.h"
 #include "fxl_modern/app/resources.h"
 
 #include <QDir>
@@ -101,9 +102,7 @@ QFrame* build_action_card(const ActionCardInfo& info, std::function<void()> on_p
     card->setObjectName(QString::fromLatin1(info.card_name));
     card->setCursor(Qt::PointingHandCursor);
     card->setMinimumHeight(176);
-    auto* card_layout = new QVBoxLayout(card);
-    card_layout->setContentsMargins(0, 0, 0, 0);
-    card_layout->setSpacing(0);
+    QVBoxLayout* card_layout = bare_column(card, 0);
 
     auto* top = new QFrame(card);
     top->setObjectName(QString::fromLatin1(info.top_name));
@@ -135,16 +134,12 @@ QFrame* build_action_card(const ActionCardInfo& info, std::function<void()> on_p
 
 QWidget* MainWindow::_build_dashboard_page() {
     auto* page = new QWidget(this);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = bare_column(page, 0);
 
     auto* hero = new HeroFrame(page);
     hero->setObjectName(QStringLiteral("DashboardHero"));
     hero->setStyleSheet(hero_frame_style());
-    auto* hero_layout = new QVBoxLayout(hero);
-    hero_layout->setContentsMargins(0, 0, 0, 0);
-    hero_layout->setSpacing(0);
+    QVBoxLayout* hero_layout = bare_column(hero, 0);
     layout->addWidget(hero, 1);
 
     auto* overlay = new QFrame(hero);

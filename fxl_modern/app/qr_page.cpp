@@ -41,14 +41,6 @@ const QString kHints = QStringLiteral("Die QR-Vorbereitung übernimmt die fünf 
                                       "• optional zusätzliche Klassen-PDFs\n"
                                       "• eine Payload-CSV für Kontrolle / Nachverfolgung");
 
-// A vertical layout on `widget` without margins: the page and each of its halves.
-QVBoxLayout* bare_column(QWidget* widget, int spacing) {
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 // The columns of a student list as the mapping sees them: read and given canonical names.
 QStringList canonical_columns_of(const QString& path) {
     return core::normalize_columns(core::read_csv_smart(path)).column_names();
@@ -93,9 +85,7 @@ QWidget* MainWindow::_build_qr_lists_half(QWidget* parent) {
     student_files_hint = muted_label(QStringLiteral("Keine Schüler-CSV-Dateien geladen"), half);
     student_files_hint->setWordWrap(false);
     auto* btn_import = primary_button(QStringLiteral("Schüler-CSV auswählen…"), half);
-    QHBoxLayout* files_head = left_row({student_files_hint});
-    files_head->addWidget(btn_import);
-    files->addLayout(files_head);
+    files->addLayout(widget_row({student_files_hint, nullptr, btn_import}));
     student_file_list = new QListWidget(half);
     student_file_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     student_file_list->setMinimumHeight(44);
