@@ -1,10 +1,8 @@
 #include "fxl_modern/app/main_window.h"
 
 #include "fxl_modern/app/dialog_widgets.h"
-#include "fxl_modern/app/resources.h"
+#include "fxl_modern/app/style_sheet.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,9 +85,7 @@ QLabel* wrapping_label(const QString& text, const char* name, int min_height, QW
 
 // The picture scaled to the whole frame; without the file the frame simply shows no image.
 QString hero_frame_style() {
-    const QString picture = QDir::fromNativeSeparators(
-        QFileInfo(resource_path(QStringLiteral("assets/hero_dashboard_full.png")))
-            .absoluteFilePath());
+    const QString picture = style_sheet_path(QStringLiteral("assets/hero_dashboard_full.png"));
     return QStringLiteral("#DashboardHero { border: none; border-image: url(\"%1\") 0 0 0 0 "
                           "stretch stretch; }")
         .arg(picture);
