@@ -65,14 +65,9 @@ QString payload_csv_message(const QString& path, const QString& cause, bool deni
 
 // Writes the payload CSV beside the PDF; when the regular name is refused for lack of
 // permission (a spreadsheet program holds it open), once more under a time-stamped name.
-QString payload_csv_path(const QString& pdf) {
-    const PdfName name = split_pdf_name(pdf);
-    return in_folder(name.folder, name.stem + QStringLiteral(".payload.csv"));
-}
-
 QString write_payload_csv(const core::DataTable& students, const QString& pdf) {
     const PdfName name = split_pdf_name(pdf);
-    const QString path = payload_csv_path(pdf);
+    const QString path = qr_payload_csv_path(pdf);
     try {
         write_csv(students, path);
         return path;
@@ -299,8 +294,9 @@ QrExportResult run_qr_export(const QrExportOptions& options) {
         }
         class_paths = qr_class_pdf_paths(result.out_pdf, classes);
     }
-    refuse_overwriting_inputs(
-        QStringList{result.out_pdf, payload_csv_path(result.out_pdf)} + class_paths, options.files);
+    refuse_overwriting_inputs(QStringList{result.out_pdf, qr_payload_csv_path(result.out_pdf)} +
+                                  class_paths,
+                              options.files);
 
     result.out_csv = write_payload_csv(students, result.out_pdf);
 
@@ -346,7 +342,8 @@ QrExportResult run_qr_export(const QrExportOptions& options) {
 }
 
 QString qr_payload_csv_path(const QString& main_pdf) {
-    return payload_csv_path(main_pdf);
+    const PdfName name = split_pdf_name(main_pdf);
+    return in_folder(name.folder, name.stem + QStringLiteral(".payload.csv"));
 }
 
 } // namespace fxl::services
