@@ -1,5 +1,6 @@
 #include "fxl_modern/app/main_window.h"
 
+#include "fxl_modern/app/app_constants.h"
 #include "fxl_modern/app/calibration_offset_input.h"
 #include "fxl_modern/app/data_table_model.h"
 #include "fxl_modern/app/dialog_widgets.h"
@@ -37,7 +38,6 @@ namespace {
 const QString kAllKinds = QStringLiteral("Alle Urkunden");
 const QString kAllGroups = QStringLiteral("Alle Gruppen");
 const QString kCurrentFilter = QStringLiteral("Aktueller Filter");
-const QString kLatestEvaluationLabel = QStringLiteral("Letzte Auswertung aus diesem Projekt");
 const QString kNothingImported = QStringLiteral("Noch keine Ergebnisse importiert.");
 // The rows the preview shows at least; where the window is too low for them, the page scrolls.
 constexpr int kPreviewRows = 8;
@@ -284,7 +284,7 @@ void MainWindow::use_latest_evaluation_for_certificates() {
         return;
     }
     try {
-        _set_certificate_source_df(preview_summary_df, kLatestEvaluationLabel);
+        _set_certificate_source_df(preview_summary_df, QString::fromUtf8(LATEST_EVALUATION_LABEL));
         _set_status(QStringLiteral("Letzte Auswertung für Urkundendruck übernommen."));
     } catch (const std::exception& e) {
         _show_message(QMessageBox::Critical, QStringLiteral("Fehler"), core::error_message(e));

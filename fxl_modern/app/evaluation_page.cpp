@@ -1,5 +1,6 @@
 #include "fxl_modern/app/main_window.h"
 
+#include "fxl_modern/app/app_constants.h"
 #include "fxl_modern/app/data_preview_dialog.h"
 #include "fxl_modern/app/dialog_widgets.h"
 #include "fxl_modern/app/discipline_profile_dialog.h"
@@ -40,7 +41,6 @@ const QString kAllCategoriesNeeded =
     QStringLiteral("Es werden Sprint, Sprung, Wurf und Ausdauer benötigt.");
 const QString kNoProfile = QStringLiteral("Noch kein Profil aufgebaut.");
 const QString kNoFilesForRun = QStringLiteral("Bitte mindestens eine CSV-Datei auswählen.");
-const QString kCertificateSourceLabel = QStringLiteral("Letzte Auswertung aus diesem Projekt");
 constexpr int kCompactExtraColumns = 6;
 // The profile summary names this many disciplines, between its count line and the line for
 // the others.
@@ -580,7 +580,8 @@ void MainWindow::_on_eval_export_success(const services::EvaluationResult& resul
     _update_category_status();
     if (preview_summary_df.row_count() > 0) {
         try {
-            _set_certificate_source_df(preview_summary_df, kCertificateSourceLabel);
+            _set_certificate_source_df(preview_summary_df,
+                                       QString::fromUtf8(LATEST_EVALUATION_LABEL));
         } catch (...) {
             // The workbook is written; the certificate page can still load it from the file.
         }
