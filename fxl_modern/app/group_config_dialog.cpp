@@ -1,9 +1,8 @@
 #include "fxl_modern/app/group_config_dialog.h"
 
+#include "fxl_modern/app/dialog_widgets.h"
 #include "fxl_modern/app/minimum_heights.h"
 #include "fxl_modern/app/screen_fit.h"
-
-#include "fxl_modern/app/dialog_widgets.h"
 #include "fxl_modern/core/group_functions.h"
 
 #include <QAbstractItemView>

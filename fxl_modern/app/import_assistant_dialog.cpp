@@ -1,12 +1,11 @@
 #include "fxl_modern/app/import_assistant_dialog.h"
 
-#include "fxl_modern/app/minimum_heights.h"
-#include "fxl_modern/app/screen_fit.h"
-
 #include "fxl_modern/app/combo_popup_delegate.h"
 #include "fxl_modern/app/data_table_model.h"
 #include "fxl_modern/app/dialog_widgets.h"
 #include "fxl_modern/app/mapping_combos.h"
+#include "fxl_modern/app/minimum_heights.h"
+#include "fxl_modern/app/screen_fit.h"
 #include "fxl_modern/app/table_view_setup.h"
 #include "fxl_modern/core/canonical_columns.h"
 #include "fxl_modern/core/csv_reader.h"

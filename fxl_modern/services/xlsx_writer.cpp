@@ -1,8 +1,8 @@
 #include "fxl_modern/services/xlsx_writer.h"
 
 #include "fxl_modern/core/errors.h"
-#include "fxl_modern/core/system_cause.h"
 #include "fxl_modern/core/open_files.h"
+#include "fxl_modern/core/system_cause.h"
 #include "fxl_modern/core/xlsx_text_escapes.h"
 #include "fxl_modern/services/save_file.h"
 
