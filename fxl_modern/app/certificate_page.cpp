@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSet>
 #include <QSignalBlocker>
 #include <QStyleOptionHeader>
 #include <QTableView>
@@ -98,21 +97,15 @@ QWidget* MainWindow::_build_certificate_page() {
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget(scroll);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    QVBoxLayout* layout = bare_column(page, 16);
 
     // 1. Where the results come from.
     auto* import_layout = new QVBoxLayout();
-    auto* import_row = new QHBoxLayout();
     cert_source_info = muted_label(QStringLiteral("Keine Auswertungsdatei geladen"), page);
     btn_use_latest_eval = new QPushButton(QStringLiteral("Letzte Auswertung übernehmen"), page);
     auto* btn_import = primary_button(QStringLiteral("Auswertung importieren…"), page);
-    import_row->addWidget(cert_source_info);
-    import_row->addStretch(1);
-    import_row->addWidget(btn_use_latest_eval);
-    import_row->addWidget(btn_import);
-    import_layout->addLayout(import_row);
+    import_layout->addLayout(
+        widget_row({cert_source_info, nullptr, btn_use_latest_eval, btn_import}));
     cert_source_path = new QLineEdit(page);
     cert_source_path->setReadOnly(true);
     cert_source_path->setPlaceholderText(QStringLiteral("Excel- oder CSV-Auswertung"));
@@ -314,19 +307,10 @@ void MainWindow::_set_certificate_source_df(const core::DataTable& table, const 
         const QSignalBlocker blocker(cmb_cert_group);
         cmb_cert_group->clear();
         cmb_cert_group->addItem(kAllGroups);
-        const int group = certificate_source_df.column_index(QStringLiteral("Wertungsgruppe"));
-        if (group >= 0) {
-            QStringList values;
-            QSet<QString> seen;
-            for (int row = 0; row < certificate_source_df.row_count(); ++row) {
-                const QString value = certificate_source_df.cell_text(row, group);
-                if (!seen.contains(value)) {
-                    seen.insert(value);
-                    values.push_back(value);
-                }
-            }
-            cmb_cert_group->addItems(values);
-        }
+        // The source holds no missing cells: every row's group is among these.
+        cmb_cert_group->addItems(core::distinct_texts(
+            certificate_source_df,
+            certificate_source_df.column_index(QStringLiteral("Wertungsgruppe"))));
         cmb_cert_group->setCurrentIndex(0);
     }
     _apply_certificate_filters();

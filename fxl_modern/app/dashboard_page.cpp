@@ -1,9 +1,8 @@
 #include "fxl_modern/app/main_window.h"
 
-#include "fxl_modern/app/resources.h"
+#include "fxl_modern/app/dialog_widgets.h"
+#include "fxl_modern/app/style_sheet.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -86,9 +85,7 @@ QLabel* wrapping_label(const QString& text, const char* name, int min_height, QW
 
 // The picture scaled to the whole frame; without the file the frame simply shows no image.
 QString hero_frame_style() {
-    const QString picture = QDir::fromNativeSeparators(
-        QFileInfo(resource_path(QStringLiteral("assets/hero_dashboard_full.png")))
-            .absoluteFilePath());
+    const QString picture = style_sheet_path(QStringLiteral("assets/hero_dashboard_full.png"));
     return QStringLiteral("#DashboardHero { border: none; border-image: url(\"%1\") 0 0 0 0 "
                           "stretch stretch; }")
         .arg(picture);
@@ -101,9 +98,7 @@ QFrame* build_action_card(const ActionCardInfo& info, std::function<void()> on_p
     card->setObjectName(QString::fromLatin1(info.card_name));
     card->setCursor(Qt::PointingHandCursor);
     card->setMinimumHeight(176);
-    auto* card_layout = new QVBoxLayout(card);
-    card_layout->setContentsMargins(0, 0, 0, 0);
-    card_layout->setSpacing(0);
+    QVBoxLayout* card_layout = bare_column(card, 0);
 
     auto* top = new QFrame(card);
     top->setObjectName(QString::fromLatin1(info.top_name));
@@ -135,16 +130,12 @@ QFrame* build_action_card(const ActionCardInfo& info, std::function<void()> on_p
 
 QWidget* MainWindow::_build_dashboard_page() {
     auto* page = new QWidget(this);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = bare_column(page, 0);
 
     auto* hero = new HeroFrame(page);
     hero->setObjectName(QStringLiteral("DashboardHero"));
     hero->setStyleSheet(hero_frame_style());
-    auto* hero_layout = new QVBoxLayout(hero);
-    hero_layout->setContentsMargins(0, 0, 0, 0);
-    hero_layout->setSpacing(0);
+    QVBoxLayout* hero_layout = bare_column(hero, 0);
     layout->addWidget(hero, 1);
 
     auto* overlay = new QFrame(hero);

@@ -1,16 +1,14 @@
 #include "fxl_modern/app/data_preview_dialog.h"
 
+#include "fxl_modern/app/data_table_model.h"
 #include "fxl_modern/app/minimum_heights.h"
 #include "fxl_modern/app/screen_fit.h"
-
-#include "fxl_modern/app/data_table_model.h"
 #include "fxl_modern/app/table_view_setup.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSet>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -59,17 +57,7 @@ DataPreviewDialog::DataPreviewDialog(const QString& title, const core::DataTable
         view = make_view(model);
         layout->addWidget(view, 1);
     } else {
-        QSet<QString> seen;
-        for (int r = 0; r < rows; ++r) {
-            if (core::is_missing(table_.at(r, group_col))) {
-                continue;
-            }
-            const QString label = table_.cell_text(r, group_col);
-            if (!seen.contains(label)) {
-                seen.insert(label);
-                labels_.push_back(label);
-            }
-        }
+        labels_ = core::distinct_texts(table_, group_col);
         info_label->setText(
             QStringLiteral("%1 Zeilen • Gruppiert nach %2").arg(rows).arg(group_column_));
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace fxl::app {
 
@@ -52,6 +53,28 @@ QHBoxLayout* left_row(std::initializer_list<QWidget*> widgets) {
     }
     row->addStretch(1);
     return row;
+}
+
+QHBoxLayout* widget_row(std::initializer_list<QWidget*> widgets, int spacing) {
+    auto* row = new QHBoxLayout();
+    if (spacing >= 0) {
+        row->setSpacing(spacing);
+    }
+    for (QWidget* widget : widgets) {
+        if (widget == nullptr) {
+            row->addStretch(1);
+        } else {
+            row->addWidget(widget);
+        }
+    }
+    return row;
+}
+
+QVBoxLayout* bare_column(QWidget* widget, int spacing) {
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
 }
 
 } // namespace fxl::app

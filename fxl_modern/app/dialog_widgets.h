@@ -8,6 +8,7 @@ class QHBoxLayout;
 class QLabel;
 class QLayout;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace fxl::app {
@@ -33,5 +34,13 @@ QHBoxLayout* button_row(std::initializer_list<QPushButton*> buttons);
 
 // A row of widgets on the left, followed by a stretch.
 QHBoxLayout* left_row(std::initializer_list<QWidget*> widgets);
+
+// A row of the given widgets; a null entry stands for a stretch at that place. A spacing below
+// 0 keeps the style's.
+QHBoxLayout* widget_row(std::initializer_list<QWidget*> widgets, int spacing = -1);
+
+// A vertical layout on `widget` without margins, `spacing` between its items: a page, or a
+// part of one.
+QVBoxLayout* bare_column(QWidget* widget, int spacing);
 
 } // namespace fxl::app

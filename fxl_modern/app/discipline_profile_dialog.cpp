@@ -1,9 +1,8 @@
 #include "fxl_modern/app/discipline_profile_dialog.h"
 
+#include "fxl_modern/app/dialog_widgets.h"
 #include "fxl_modern/app/minimum_heights.h"
 #include "fxl_modern/app/screen_fit.h"
-
-#include "fxl_modern/app/dialog_widgets.h"
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/services/discipline_profile.h"
 
@@ -72,6 +71,21 @@ QString current_data(const QComboBox* combo, const QString& fallback) {
 // Selects the entry whose data equals `value`, or the first entry when none does.
 void select_data(QComboBox* combo, const QString& value) {
     combo->setCurrentIndex(std::max(0, combo->findData(value)));
+}
+
+// The attempts that count under `mode`: one for the best attempt, every attempt for "sum_all"
+// when their number is known, at least one for the best n; otherwise `chosen`.
+int counted_attempts(const QString& mode, int chosen, int max_attempts) {
+    if (mode == kBest) {
+        return 1;
+    }
+    if (mode == kSumAll && max_attempts > 0) {
+        return max_attempts;
+    }
+    if ((mode == kSumBest || mode == kAvgBest) && chosen == 0) {
+        return 1;
+    }
+    return chosen;
 }
 
 } // namespace
@@ -308,13 +322,9 @@ void DisciplineProfileDialog::_sync_best_of_range() {
 void DisciplineProfileDialog::_sync_spin_state() {
     const QString mode = current_data(cmb_mode, kBest);
     spn_best_of_n->setEnabled(mode != kSumAll);
-    const int top = spn_max_attempts->value();
-    if (mode == kBest) {
-        spn_best_of_n->setValue(1);
-    } else if (mode == kSumAll && top > 0) {
-        spn_best_of_n->setValue(top);
-    } else if ((mode == kSumBest || mode == kAvgBest) && spn_best_of_n->value() == 0) {
-        spn_best_of_n->setValue(1);
+    const int counted = counted_attempts(mode, spn_best_of_n->value(), spn_max_attempts->value());
+    if (counted != spn_best_of_n->value()) {
+        spn_best_of_n->setValue(counted);
     }
 }
 
@@ -323,14 +333,7 @@ services::DisciplineProfile DisciplineProfileDialog::_current_editor_values() co
     p.direction = current_data(cmb_direction, kMax);
     p.scoring_mode = current_data(cmb_mode, kBest);
     p.max_attempts = spn_max_attempts->value();
-    p.best_of_n = spn_best_of_n->value();
-    if (p.scoring_mode == kBest) {
-        p.best_of_n = 1;
-    } else if (p.scoring_mode == kSumAll && p.max_attempts > 0) {
-        p.best_of_n = p.max_attempts;
-    } else if ((p.scoring_mode == kSumBest || p.scoring_mode == kAvgBest) && p.best_of_n == 0) {
-        p.best_of_n = 1;
-    }
+    p.best_of_n = counted_attempts(p.scoring_mode, spn_best_of_n->value(), p.max_attempts);
     p.measurement_type = label_value(lbl_measurement_type);
     p.unit = label_value(lbl_unit);
     p.rule_label = _format_rule_label(p.scoring_mode, p.best_of_n, p.max_attempts);

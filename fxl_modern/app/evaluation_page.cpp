@@ -80,29 +80,6 @@ private:
     int lines_;
 };
 
-QVBoxLayout* pane_layout(QWidget* pane) {
-    auto* layout = new QVBoxLayout(pane);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
-    return layout;
-}
-
-// A row of the given widgets; a null entry stands for a stretch at that place.
-QHBoxLayout* widget_row(std::initializer_list<QWidget*> widgets, int spacing = -1) {
-    auto* row = new QHBoxLayout();
-    if (spacing >= 0) {
-        row->setSpacing(spacing);
-    }
-    for (QWidget* widget : widgets) {
-        if (widget == nullptr) {
-            row->addStretch(1);
-        } else {
-            row->addWidget(widget);
-        }
-    }
-    return row;
-}
-
 // A titled group box whose first line is plain text: without more room above, the text
 // touches the box's title.
 QGroupBox* text_first_group_box(const QString& title, QLayout* inner, QWidget* parent) {
@@ -119,9 +96,7 @@ QVariant wrap(services::EvaluationResult result) {
 
 QWidget* MainWindow::_build_eval_page() {
     auto* page = new QWidget(this);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    QVBoxLayout* layout = bare_column(page, 16);
 
     auto* splitter = new QSplitter(Qt::Horizontal, page);
     splitter->setChildrenCollapsible(false);
@@ -129,7 +104,7 @@ QWidget* MainWindow::_build_eval_page() {
 
     // ---- Left pane: files, required categories, grouping.
     auto* left = new QWidget(splitter);
-    auto* left_layout = pane_layout(left);
+    QVBoxLayout* left_layout = bare_column(left, 14);
 
     auto* files_layout = new QVBoxLayout();
     eval_files_hint = muted_label(QStringLiteral("Keine CSV-Dateien geladen"), left);
@@ -189,7 +164,7 @@ QWidget* MainWindow::_build_eval_page() {
 
     // ---- Right pane: profile, export settings, the two runs.
     auto* right = new QWidget(splitter);
-    auto* right_layout = pane_layout(right);
+    QVBoxLayout* right_layout = bare_column(right, 14);
 
     auto* profile_layout = new QVBoxLayout();
     profile_status_label = new ReservedLinesLabel(kNoProfile, 1 + kSummaryDisciplines + 1, right);

@@ -6,6 +6,7 @@
 #include "fxl_modern/app/combo_popup_delegate.h"
 #include "fxl_modern/app/data_table_model.h"
 #include "fxl_modern/app/dialog_widgets.h"
+#include "fxl_modern/app/mapping_combos.h"
 #include "fxl_modern/app/table_view_setup.h"
 #include "fxl_modern/core/canonical_columns.h"
 #include "fxl_modern/core/csv_reader.h"
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSet>
 #include <QTableView>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -73,26 +73,6 @@ QString joined_with_limit(const QStringList& items, int limit) {
         text += kMore;
     }
     return text;
-}
-
-// The distinct values of a column that are not missing, as text, in order of first appearance.
-QStringList distinct_texts(const core::DataTable& table, int col) {
-    QStringList values;
-    if (col < 0) {
-        return values;
-    }
-    QSet<QString> seen;
-    for (int r = 0; r < table.row_count(); ++r) {
-        if (core::is_missing(table.at(r, col))) {
-            continue;
-        }
-        QString value = table.cell_text(r, col);
-        if (!seen.contains(value)) {
-            seen.insert(value);
-            values.push_back(std::move(value));
-        }
-    }
-    return values;
 }
 
 } // namespace
@@ -243,11 +223,7 @@ void ImportAssistantDialog::_load_preview() {
 
     if (mode == ImportMode::students) {
         const QStringList columns = df.column_names();
-        for (QComboBox* combo : mapping_combos()) {
-            combo->clear();
-            combo->addItem(QString());
-            combo->addItems(columns);
-        }
+        fill_mapping_combos(mapping_combos(), columns);
         // The mapping passed in wins field by field over the suggestion.
         result_mapping = services::auto_map_columns(columns);
         for (const QString& field : core::student_target_fields()) {
@@ -281,7 +257,7 @@ QStringList ImportAssistantDialog::_overview_lines() const {
             lines.push_back(QStringLiteral("Erkannte Metadaten: ") + meta_present.join(kSeparator));
         }
         const QStringList disciplines =
-            distinct_texts(df, df.column_index(QStringLiteral("Disziplin")));
+            core::distinct_texts(df, df.column_index(QStringLiteral("Disziplin")));
         lines.push_back(
             disciplines.isEmpty()
                 ? QStringLiteral(
@@ -304,50 +280,19 @@ QStringList ImportAssistantDialog::_overview_lines() const {
 }
 
 void ImportAssistantDialog::_apply_mapping_to_widgets() {
-    const QStringList& fields = core::student_target_fields();
-    const QList<QComboBox*> combos = mapping_combos();
-    for (qsizetype i = 0; i < combos.size(); ++i) {
-        QComboBox* combo = combos[i];
-        if (combo == nullptr) {
-            continue;
-        }
-        const int entry = combo->findText(result_mapping.value(fields[i]), Qt::MatchExactly);
-        if (entry >= 0) {
-            combo->setCurrentIndex(entry);
-        }
-    }
+    select_mapping(mapping_combos(), result_mapping);
 }
 
 core::StudentMapping ImportAssistantDialog::_current_mapping() const {
-    const QStringList& fields = core::student_target_fields();
-    const QList<QComboBox*> combos = mapping_combos();
-    core::StudentMapping mapping;
-    for (qsizetype i = 0; i < combos.size(); ++i) {
-        mapping.insert(fields[i], combos[i] ? combos[i]->currentText().trimmed() : QString());
-    }
-    return mapping;
+    return mapping_from_combos(mapping_combos());
 }
-
-namespace {
-
-QStringList missing_required(const core::StudentMapping& mapping) {
-    QStringList missing;
-    for (const QString& field : core::student_required_fields()) {
-        if (mapping.value(field).isEmpty()) {
-            missing.push_back(field);
-        }
-    }
-    return missing;
-}
-
-} // namespace
 
 void ImportAssistantDialog::_update_mapping_hint() {
     if (mapping_hint == nullptr) {
         return;
     }
     const core::StudentMapping mapping = _current_mapping();
-    const QStringList missing = missing_required(mapping);
+    const QStringList missing = core::missing_required_fields(mapping);
     if (!missing.isEmpty()) {
         mapping_hint->setText(QStringLiteral("Pflichtfelder fehlen: ") + missing.join(kSeparator));
         return;
@@ -370,7 +315,7 @@ void ImportAssistantDialog::_auto_map() {
 void ImportAssistantDialog::_accept_and_store() {
     if (mode == ImportMode::students) {
         const core::StudentMapping mapping = _current_mapping();
-        const QStringList missing = missing_required(mapping);
+        const QStringList missing = core::missing_required_fields(mapping);
         if (!missing.isEmpty()) {
             QMessageBox::warning(this, QStringLiteral("Hinweis"),
                                  QStringLiteral("Bitte Pflichtfelder zuordnen: ") +

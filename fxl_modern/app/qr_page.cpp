@@ -2,6 +2,7 @@
 
 #include "fxl_modern/app/dialog_widgets.h"
 #include "fxl_modern/app/import_assistant_dialog.h"
+#include "fxl_modern/app/mapping_combos.h"
 #include "fxl_modern/core/canonical_columns.h"
 #include "fxl_modern/core/csv_reader.h"
 #include "fxl_modern/core/default_paths.h"
@@ -40,17 +41,20 @@ const QString kHints = QStringLiteral("Die QR-Vorbereitung übernimmt die fünf 
                                       "• optional zusätzliche Klassen-PDFs\n"
                                       "• eine Payload-CSV für Kontrolle / Nachverfolgung");
 
-// A vertical layout on `widget` without margins: the page and each of its halves.
-QVBoxLayout* bare_column(QWidget* widget, int spacing) {
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 // The columns of a student list as the mapping sees them: read and given canonical names.
 QStringList canonical_columns_of(const QString& path) {
     return core::normalize_columns(core::read_csv_smart(path)).column_names();
+}
+
+QList<QComboBox*> mapping_combos(const MainWindow& window) {
+    return {window.cb_map_vorname, window.cb_map_nachname, window.cb_map_klasse,
+            window.cb_map_geschlecht, window.cb_map_geburtstag};
+}
+
+// The automatic mapping of the first list's columns, applied to the combos.
+void apply_auto_mapping(MainWindow& window, const QStringList& columns) {
+    window._apply_student_mapping(services::auto_map_columns(columns));
+    window._set_status(QStringLiteral("Spalten automatisch zugeordnet."));
 }
 
 } // namespace
@@ -81,9 +85,7 @@ QWidget* MainWindow::_build_qr_lists_half(QWidget* parent) {
     student_files_hint = muted_label(QStringLiteral("Keine Schüler-CSV-Dateien geladen"), half);
     student_files_hint->setWordWrap(false);
     auto* btn_import = primary_button(QStringLiteral("Schüler-CSV auswählen…"), half);
-    QHBoxLayout* files_head = left_row({student_files_hint});
-    files_head->addWidget(btn_import);
-    files->addLayout(files_head);
+    files->addLayout(widget_row({student_files_hint, nullptr, btn_import}));
     student_file_list = new QListWidget(half);
     student_file_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     student_file_list->setMinimumHeight(44);
@@ -119,8 +121,7 @@ QWidget* MainWindow::_build_qr_lists_half(QWidget* parent) {
             &MainWindow::import_student_files_via_assistant);
     connect(btn_remove, &QPushButton::clicked, this, &MainWindow::remove_selected_student_files);
     connect(btn_auto_map, &QPushButton::clicked, this, &MainWindow::auto_map_student_columns);
-    for (QComboBox* combo :
-         {cb_map_vorname, cb_map_nachname, cb_map_klasse, cb_map_geschlecht, cb_map_geburtstag}) {
+    for (QComboBox* combo : mapping_combos(*this)) {
         connect(combo, &QComboBox::currentTextChanged, this,
                 &MainWindow::_update_student_mapping_status);
     }
@@ -294,13 +295,9 @@ void MainWindow::_refresh_student_mapping_from_first_file() {
                           .arg(core::error_message(e)));
         return;
     }
-    for (QComboBox* combo :
-         {cb_map_vorname, cb_map_nachname, cb_map_klasse, cb_map_geschlecht, cb_map_geburtstag}) {
-        combo->clear();
-        combo->addItem(QString());
-        combo->addItems(columns);
-    }
-    auto_map_student_columns();
+    fill_mapping_combos(mapping_combos(*this), columns);
+    // The columns just read: the automatic mapping need not read the file again.
+    apply_auto_mapping(*this, columns);
 }
 
 void MainWindow::auto_map_student_columns() {
@@ -308,36 +305,19 @@ void MainWindow::auto_map_student_columns() {
         return;
     }
     try {
-        _apply_student_mapping(
-            services::auto_map_columns(canonical_columns_of(student_files.first())));
-        _set_status(QStringLiteral("Spalten automatisch zugeordnet."));
+        apply_auto_mapping(*this, canonical_columns_of(student_files.first()));
     } catch (const std::exception& e) {
         _show_message(QMessageBox::Critical, QStringLiteral("Fehler"), core::error_message(e));
     }
 }
 
 void MainWindow::_apply_student_mapping(const core::StudentMapping& mapping) {
-    const QList<QComboBox*> combos{cb_map_vorname, cb_map_nachname, cb_map_klasse,
-                                   cb_map_geschlecht, cb_map_geburtstag};
-    const QStringList& fields = core::student_target_fields();
-    for (int i = 0; i < combos.size() && i < fields.size(); ++i) {
-        const int entry = combos[i]->findText(mapping.value(fields[i]), Qt::MatchExactly);
-        if (entry >= 0) {
-            combos[i]->setCurrentIndex(entry);
-        }
-    }
+    select_mapping(mapping_combos(*this), mapping);
     _update_student_mapping_status();
 }
 
 core::StudentMapping MainWindow::_current_student_mapping() const {
-    const QList<QComboBox*> combos{cb_map_vorname, cb_map_nachname, cb_map_klasse,
-                                   cb_map_geschlecht, cb_map_geburtstag};
-    const QStringList& fields = core::student_target_fields();
-    core::StudentMapping mapping;
-    for (int i = 0; i < combos.size() && i < fields.size(); ++i) {
-        mapping.insert(fields[i], combos[i]->currentText().trimmed());
-    }
-    return mapping;
+    return mapping_from_combos(mapping_combos(*this));
 }
 
 void MainWindow::_update_student_files_status() {
@@ -353,12 +333,7 @@ void MainWindow::_update_student_files_status() {
 
 void MainWindow::_update_student_mapping_status() {
     const core::StudentMapping mapping = _current_student_mapping();
-    QStringList missing;
-    for (const QString& field : core::student_required_fields()) {
-        if (mapping.value(field).isEmpty()) {
-            missing.push_back(field);
-        }
-    }
+    const QStringList missing = core::missing_required_fields(mapping);
     if (!missing.isEmpty()) {
         student_mapping_hint->setText(QStringLiteral("Pflichtfelder fehlen: ") +
                                       missing.join(QStringLiteral(", ")));

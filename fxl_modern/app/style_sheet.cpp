@@ -400,18 +400,17 @@ QToolButton#CalibrationStepButton:hover {
 }
 )QSS";
 
-// Absolute, with forward slashes, as style sheet URLs want it on every platform.
-QString sheet_path(const QString& relative_path) {
+} // namespace
+
+QString style_sheet_path(const QString& relative_path) {
     return QDir::fromNativeSeparators(QFileInfo(resource_path(relative_path)).absoluteFilePath());
 }
 
-} // namespace
-
 StyleSheetIcons resolve_style_sheet_icons() {
     return StyleSheetIcons{
-        .checkbox_mark = sheet_path(QStringLiteral("assets/ui_checkbox_x.svg")),
-        .spin_up = sheet_path(QStringLiteral("assets/ui_spin_up.svg")),
-        .spin_down = sheet_path(QStringLiteral("assets/ui_spin_down.svg")),
+        .checkbox_mark = style_sheet_path(QStringLiteral("assets/ui_checkbox_x.svg")),
+        .spin_up = style_sheet_path(QStringLiteral("assets/ui_spin_up.svg")),
+        .spin_down = style_sheet_path(QStringLiteral("assets/ui_spin_down.svg")),
     };
 }
 

@@ -14,6 +14,10 @@ struct StyleSheetIcons {
 // The three images as found by the resource lookup.
 StyleSheetIcons resolve_style_sheet_icons();
 
+// A resource file (resource_path) as a style sheet's url() takes it on every platform:
+// absolute, with forward slashes.
+QString style_sheet_path(const QString& relative_path);
+
 // The one style sheet of the window: the whole look, addressed by widget class and object name.
 QString window_style_sheet(const StyleSheetIcons& icons);
 

@@ -3,6 +3,7 @@
 #include "fxl_modern/core/errors.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -549,6 +550,25 @@ std::vector<int> DataTable::column_indexes(const QStringList& names) const {
         out.push_back(idx);
     }
     return out;
+}
+
+QStringList distinct_texts(const DataTable& table, int col) {
+    QStringList values;
+    if (col < 0) {
+        return values;
+    }
+    QSet<QString> seen;
+    for (int r = 0; r < table.row_count(); ++r) {
+        if (is_missing(table.at(r, col))) {
+            continue;
+        }
+        QString value = table.cell_text(r, col);
+        if (!seen.contains(value)) {
+            seen.insert(value);
+            values.push_back(std::move(value));
+        }
+    }
+    return values;
 }
 
 std::vector<int> rank_values(const std::vector<double>& values, RankMethod method, bool ascending) {

@@ -224,6 +224,10 @@ private:
     int rows_ = 0;
 };
 
+// The texts of the cells of column `col` that are not missing (cell_text), each once, in order
+// of first appearance; none for a column index below 0.
+QStringList distinct_texts(const DataTable& table, int col);
+
 // Ranks of `values` (1-based) with ties by `method`; `ascending` ranks the smallest first.
 std::vector<int> rank_values(const std::vector<double>& values, RankMethod method, bool ascending);
 

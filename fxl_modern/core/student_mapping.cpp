@@ -14,4 +14,14 @@ const QStringList& student_required_fields() {
     return fields;
 }
 
+QStringList missing_required_fields(const StudentMapping& mapping) {
+    QStringList missing;
+    for (const QString& field : student_required_fields()) {
+        if (mapping.value(field).trimmed().isEmpty()) {
+            missing.push_back(field);
+        }
+    }
+    return missing;
+}
+
 } // namespace fxl::core

@@ -15,5 +15,8 @@ using StudentMapping = QMap<QString, QString>;
 const QStringList& student_target_fields();
 // The four fields that must be mapped.
 const QStringList& student_required_fields();
+// The required fields that `mapping` leaves without a column (blank counts as none), in field
+// order.
+QStringList missing_required_fields(const StudentMapping& mapping);
 
 } // namespace fxl::core

@@ -101,12 +101,7 @@ DataTable load_students_df(const QStringList& paths, const core::StudentMapping&
     if (all.row_count() == 0) {
         return out;
     }
-    QStringList unmapped;
-    for (const auto& f : core::student_required_fields()) {
-        if (mapping.value(f).trimmed().isEmpty()) {
-            unmapped.push_back(f);
-        }
-    }
+    const QStringList unmapped = core::missing_required_fields(mapping);
     if (!unmapped.isEmpty()) {
         throw core::DataError(QStringLiteral("Spaltenzuordnung unvollständig: ") +
                               unmapped.join(QStringLiteral(", ")));
