@@ -39,8 +39,9 @@ const QString kAllKinds = QStringLiteral("Alle Urkunden");
 const QString kAllGroups = QStringLiteral("Alle Gruppen");
 const QString kCurrentFilter = QStringLiteral("Aktueller Filter");
 const QString kNothingImported = QStringLiteral("Noch keine Ergebnisse importiert.");
-// The rows the preview shows at least; where the window is too low for them, the page scrolls.
-constexpr int kPreviewRows = 8;
+// The rows the preview shows at least (the print button stays in view at the first window
+// size); where the window is too low for them, the page scrolls.
+constexpr int kPreviewRows = 4;
 
 const QString kPrintHint =
     QStringLiteral("Druckablauf:\n"

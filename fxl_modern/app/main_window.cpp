@@ -258,7 +258,8 @@ void MainWindow::_set_status(const QString& text) {
 
 QString MainWindow::_classify_csv_for_import(const QString& path) {
     try {
-        const core::DataTable table = core::normalize_columns(core::read_csv_smart(path));
+        // The header decides; a large export is read whole once, by the profile rebuild.
+        const core::DataTable table = core::normalize_columns(core::read_csv_head(path));
         const auto has = [&table](const char* name) {
             return table.has_column(QString::fromUtf8(name));
         };

@@ -303,9 +303,45 @@ QString shown_path(const QString& path) {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
-} // namespace
+// Finds the end of a file's head in its bytes as they are read: the first line end after
+// `at_least` bytes that lies outside quotes (counted from the start of the file) and follows
+// a line with more than separators and blanks, so the head holds the header. (Lines of
+// separators only are skipped by the readings; alone they would read as a header ";;;" of one
+// column.)
+class HeadEnd {
+public:
+    explicit HeadEnd(qsizetype at_least)
+        : at_least_(at_least) {}
 
-DataTable read_csv_smart(const QString& path) {
+    // The length of the head within `bytes` (the file's first bytes, longer on each call), or
+    // 0 while it has not ended.
+    qsizetype in(QByteArrayView bytes) {
+        for (; scanned_ < bytes.size(); ++scanned_) {
+            const char c = bytes[scanned_];
+            if (c == '"') {
+                quoted_ = !quoted_;
+                content_ = true;
+            } else if (!quoted_ && (c == '\n' || c == '\r')) {
+                if (content_ && scanned_ + 1 >= at_least_) {
+                    return scanned_ + 1;
+                }
+            } else if (c != ';' && c != ',' && c != ' ' && c != '\t') {
+                content_ = true;
+            }
+        }
+        return 0;
+    }
+
+private:
+    qsizetype at_least_;
+    qsizetype scanned_ = 0;
+    bool quoted_ = false;
+    bool content_ = false; // a byte other than separators and blanks was seen
+};
+
+// The file's bytes: all of them, or (at_least > 0) its head (HeadEnd), the whole file when it
+// has no such line end. Throws FileError naming the file when it cannot be read.
+QByteArray read_file_bytes(const QString& path, qsizetype at_least) {
     QFile file(path);
     if (!QFileInfo(path).isFile()) {
         throw FileError(
@@ -317,14 +353,31 @@ DataTable read_csv_smart(const QString& path) {
             QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden (%2).")
                 .arg(shown_path(path), german_cause(last_system_error(), file.errorString())));
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (at_least <= 0) {
+        bytes = file.readAll();
+    } else {
+        constexpr qint64 kChunk = 64 * 1024;
+        HeadEnd head_end(at_least);
+        qsizetype end = 0;
+        while (end == 0 && !file.atEnd() && file.error() == QFileDevice::NoError) {
+            bytes += file.read(std::max<qint64>(kChunk, at_least - bytes.size()));
+            end = head_end.in(bytes);
+        }
+        if (end > 0) {
+            bytes.truncate(end);
+        }
+    }
     if (file.error() != QFileDevice::NoError) {
         throw FileError(
             QStringLiteral("Die Datei „%1“ kann nicht gelesen werden (%2).")
                 .arg(shown_path(path), german_cause(last_system_error(), file.errorString())));
     }
-    file.close();
+    return bytes;
+}
 
+// The table of a file's bytes: the readings of read_csv_smart in their order.
+DataTable read_csv_bytes(const QByteArray& bytes, const QString& path) {
     const QByteArray bom("\xEF\xBB\xBF");
     if (bytes.isEmpty() || bytes == bom) {
         throw FormatError(QStringLiteral("Die Datei „%1“ ist leer.").arg(shown_path(path)));
@@ -402,6 +455,26 @@ DataTable read_csv_smart(const QString& path) {
                               .arg(shown_path(path), r.reason));
     }
     return std::move(r.table);
+}
+
+} // namespace
+
+DataTable read_csv_smart(const QString& path) {
+    return read_csv_bytes(read_file_bytes(path, 0), path);
+}
+
+DataTable read_csv_head(const QString& path, qsizetype at_least) {
+    const QByteArray head = read_file_bytes(path, std::max<qsizetype>(at_least, 1));
+    try {
+        return read_csv_bytes(head, path);
+    } catch (const FormatError&) {
+        // A head the readings cannot take (a quote in a field that a later line closes): the
+        // whole file decides, as it does for its error.
+        if (head.size() < QFileInfo(path).size()) {
+            return read_csv_smart(path);
+        }
+        throw;
+    }
 }
 
 } // namespace fxl::core

@@ -12,4 +12,12 @@ namespace fxl::core {
 // naming the file when no reading works.
 DataTable read_csv_smart(const QString& path);
 
+// The first rows of a CSV file, read as read_csv_smart reads the whole file (the same readings
+// in the same order), for a look at its columns without reading all of it: the bytes up to the
+// first line end after `at_least` bytes that lies outside quotes. Where that head cannot be
+// read (a line end inside a quoted field, only blank lines), the whole file is read instead.
+// The columns are those of the whole file, except where only rows beyond the head decide the
+// reading (a broken row, bytes of another encoding below the header).
+DataTable read_csv_head(const QString& path, qsizetype at_least = 64 * 1024);
+
 } // namespace fxl::core

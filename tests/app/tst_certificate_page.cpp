@@ -277,8 +277,8 @@ void TestCertificatePage::preview_rows_data() {
     QTest::newRow("minimum size") << QSize(1300, 840);
 }
 
-// The preview shows eight whole rows of a class at the sizes a teacher sees; the page scrolls
-// down to the print button instead.
+// The preview shows four whole rows of a class at the sizes a teacher sees; at the first size
+// the print button is in view without scrolling, at the minimum size the page scrolls to it.
 void TestCertificatePage::preview_rows() {
     QFETCH(QSize, size);
     Window w;
@@ -288,7 +288,7 @@ void TestCertificatePage::preview_rows() {
     w.take_over(fxl::test::generated_summary(40, 2));
     QCOMPARE(w.cert_preview_model->rowCount(), 40);
     QTableView* table = w.cert_preview_table;
-    QTRY_VERIFY2(table->viewport()->height() >= 8 * table->rowHeight(0),
+    QTRY_VERIFY2(table->viewport()->height() >= 4 * table->rowHeight(0),
                  qPrintable(QStringLiteral("%1 px for rows of %2 px")
                                 .arg(table->viewport()->height())
                                 .arg(table->rowHeight(0))));
@@ -296,9 +296,15 @@ void TestCertificatePage::preview_rows() {
     auto* scroll = qobject_cast<QScrollArea*>(w.stack->widget(page_index(Page::Certificate)));
     QVERIFY(scroll != nullptr);
     QPushButton* print = button(&w, QStringLiteral("Druck-PDF erzeugen"));
+    const auto print_in_view = [&] {
+        return scroll->viewport()->rect().contains(
+            QRect(print->mapTo(scroll->viewport(), QPoint(0, 0)), print->size()));
+    };
+    if (size == QSize(1520, 980)) {
+        QVERIFY(print_in_view());
+    }
     scroll->ensureWidgetVisible(print);
-    QVERIFY(scroll->viewport()->rect().contains(
-        QRect(print->mapTo(scroll->viewport(), QPoint(0, 0)), print->size())));
+    QVERIFY(print_in_view());
 }
 
 void TestCertificatePage::filters_data() {

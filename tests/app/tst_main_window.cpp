@@ -130,6 +130,15 @@ void TestMainWindow::classification_data() {
     QTest::newRow("unknown columns on the evaluation page")
         << QByteArray("x;y\n1;2\n") << eval << "eval";
     QTest::newRow("unreadable file on the QR page") << QByteArray() << qr << "student";
+    // Only the first rows are read to sort a file: a results export with a damaged row far
+    // below its header is one all the same.
+    QByteArray long_results("Vorname;Nachname;Klasse;Geschlecht;Disziplin;Ergebnis\n");
+    for (int i = 0; i < 4000; ++i) {
+        long_results += "Anna;M\xC3\xBCller;5a;w;Sprint;" + QByteArray::number(i) + "\n";
+    }
+    QTest::newRow("results with a damaged row far below, on the QR page")
+        << long_results + "Ben;Kurz;5b;m;Sprint;7;8;9\n"
+        << qr << "eval";
     QTest::newRow("unreadable file on the certificate page") << QByteArray() << cert << "eval";
     QTest::newRow("unreadable file on the overview")
         << QByteArray() << page_index(Page::Dashboard) << "eval";

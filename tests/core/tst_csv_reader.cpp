@@ -2,6 +2,7 @@
 #include "fxl_modern/core/errors.h"
 #include "support/test_files.h"
 
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -113,6 +114,76 @@ private Q_SLOTS:
         }
     }
 
+    // The head of a file is read as the whole file is: the same header whatever the cut,
+    // down to the header line alone.
+    void head_reads_like_the_whole_file_data() { readings_data(); }
+    void head_reads_like_the_whole_file() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, header);
+        const QString path = file("head.csv", bytes);
+        for (const qsizetype at_least : {1, 8, 30, 1 << 20}) {
+            QVERIFY2(read_csv_head(path, at_least).column_names() == header,
+                     qPrintable(QStringLiteral("cut after %1 bytes").arg(at_least)));
+        }
+        QCOMPARE(read_csv_head(path).row_count(), read_csv_smart(path).row_count());
+    }
+
+    void head_of_the_examples_has_their_columns() {
+        QDirIterator files(QStringLiteral(FXL_SOURCE_ROOT "/examples"), {QStringLiteral("*.csv")},
+                           QDir::Files, QDirIterator::Subdirectories);
+        int seen = 0;
+        while (files.hasNext()) {
+            const QString path = files.next();
+            ++seen;
+            const QStringList columns = read_csv_smart(path).column_names();
+            for (const qsizetype at_least : {1, 100, 4096}) {
+                QVERIFY2(read_csv_head(path, at_least).column_names() == columns,
+                         qPrintable(QStringLiteral("%1, cut after %2 bytes")
+                                        .arg(QFileInfo(path).fileName())
+                                        .arg(at_least)));
+            }
+        }
+        QVERIFY(seen > 0);
+    }
+
+    // The head ends at a line end outside quotes, soon after the bytes asked for; where it
+    // cannot be read, the whole file is.
+    void head_cut_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("at_least");
+        QTest::addColumn<int>("head_rows");
+
+        const QByteArray header("Vorname;Nachname;Klasse;Disziplin;Endwert\n");
+        QByteArray rows;
+        for (int i = 0; i < 2000; ++i) {
+            rows += "Anna;M\xC3\xBCller;5a;Sprint;" + QByteArray::number(1000 + i) + "\n";
+        }
+        const int row_bytes = static_cast<int>(rows.size() / 2000);
+        const int header_bytes = static_cast<int>(header.size());
+        QTest::newRow("long file") << header + rows << header_bytes + 10 * row_bytes << 10;
+        // a line break inside quotes, where the head would otherwise end
+        QTest::newRow("quoted line break at the cut")
+            << header + "\"Anna\nMarie\";M\xC3\xBCller;5a;Sprint;7\n" + rows << header_bytes + 3
+            << 1;
+        // the head reaches the header, however many blank lines come first
+        QTest::newRow("blank lines before the header")
+            << QByteArray(300, '\n') + header + rows.left(10 * row_bytes) << 50 << 0;
+        QTest::newRow("separator lines before the header")
+            << QByteArray(";;;;\n").repeated(30) + header + rows.left(10 * row_bytes) << 10 << 0;
+        // a quote inside an unquoted field: no line end reads as outside quotes any more
+        QTest::newRow("stray quote")
+            << header + "Anna;O\"Neil;5a;Sprint;7\n" + rows << header_bytes + 8 << 2001;
+    }
+    void head_cut() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, at_least);
+        QFETCH(int, head_rows);
+        const QString path = file("cut.csv", bytes);
+        const DataTable head = read_csv_head(path, at_least);
+        QCOMPARE(head.column_names(), read_csv_smart(path).column_names());
+        QCOMPARE(head.row_count(), head_rows);
+    }
+
     void repeated_texts_of_a_column_share_one_stored_text() {
         const DataTable t = read_csv_smart(
             file("shared.csv", "Klasse;Name\n5a;Anna\n5b;Ben\n5a;Clara\n\"5a\";Dora\n"));
@@ -161,21 +232,28 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, message_part);
         const QString path = file("bad.csv", bytes);
-        try {
-            read_csv_smart(path);
-            QFAIL("expected a failure");
-        } catch (const FileError& e) {
-            QVERIFY2(e.message().contains(message_part), qPrintable(e.message()));
-            QVERIFY2(e.message().contains(QStringLiteral("bad.csv")), qPrintable(e.message()));
+        // the head of a small file is the whole file: it fails alike
+        for (const auto& read :
+             {read_csv_smart, +[](const QString& p) { return read_csv_head(p); }}) {
+            try {
+                read(path);
+                QFAIL("expected a failure");
+            } catch (const FileError& e) {
+                QVERIFY2(e.message().contains(message_part), qPrintable(e.message()));
+                QVERIFY2(e.message().contains(QStringLiteral("bad.csv")), qPrintable(e.message()));
+            }
         }
     }
 
     void missing_file_names_it() {
-        try {
-            read_csv_smart(dir_.filePath("nirgends.csv"));
-            QFAIL("expected a failure");
-        } catch (const FileError& e) {
-            QVERIFY(e.message().contains(QStringLiteral("nirgends.csv")));
+        for (const auto& read :
+             {read_csv_smart, +[](const QString& p) { return read_csv_head(p); }}) {
+            try {
+                read(dir_.filePath("nirgends.csv"));
+                QFAIL("expected a failure");
+            } catch (const FileError& e) {
+                QVERIFY(e.message().contains(QStringLiteral("nirgends.csv")));
+            }
         }
     }
 
