@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -26,6 +27,30 @@ inline QPushButton* find_button(QWidget* parent, const QString& text) {
         QTest::qFail(qPrintable(QStringLiteral("no button \"%1\"").arg(text)), __FILE__, __LINE__);
     }
     return found;
+}
+
+// Clicks the one push button of `parent` with exactly this text; fails the test when there is
+// none.
+inline void click_button(QWidget* parent, const QString& text) {
+    if (QPushButton* button = find_button(parent, text)) {
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+}
+
+// The texts of a combo box's entries, top to bottom.
+inline QStringList combo_texts(const QComboBox* combo) {
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i) {
+        texts.push_back(combo->itemText(i));
+    }
+    return texts;
+}
+
+// Makes the entry with exactly this text the current one, as a person picks it.
+inline void choose(QComboBox* combo, const QString& text) {
+    const int index = combo->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    combo->setCurrentIndex(index);
 }
 
 // Clicks the first item of `list` with exactly this text; fails the test when there is none.

@@ -2,6 +2,7 @@
 
 #include "fxl_modern/app/main_window.h"
 
+#include <QLabel>
 #include <QList>
 #include <QMessageBox>
 #include <QString>
@@ -56,5 +57,6 @@ public:
         return save_file_answer;
     }
 
-    QString status() const;
+    // The status line as the person reads it.
+    QString status() const { return status_label->text(); }
 };

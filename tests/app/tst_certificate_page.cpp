@@ -1,3 +1,4 @@
+#include "app/dialog_driver.h"
 #include "app/recording_window.h"
 
 #include "fxl_modern/app/calibration_offset_input.h"
@@ -33,10 +34,6 @@ using fxl::app::page_index;
 using fxl::core::DataTable;
 using fxl::test::SummaryRow;
 
-QString RecordingWindow::status() const {
-    return status_label->text();
-}
-
 namespace {
 
 // Eight students: two groups, all three kinds, one row without any kind.
@@ -58,30 +55,11 @@ QPushButton* button(QWidget* root, const QString& text) {
     if (auto* window = qobject_cast<fxl::app::MainWindow*>(root)) {
         root = window->stack->widget(page_index(Page::Certificate));
     }
-    for (QPushButton* b : root->findChildren<QPushButton*>()) {
-        if (b->text() == text) {
-            return b;
-        }
-    }
-    qFatal("no button %s", qPrintable(text));
+    return find_button(root, text);
 }
 
 void click(QWidget* root, const QString& text) {
     QTest::mouseClick(button(root, text), Qt::LeftButton);
-}
-
-void choose(QComboBox* combo, const QString& text) {
-    const int index = combo->findText(text);
-    QVERIFY2(index >= 0, qPrintable(text));
-    combo->setCurrentIndex(index);
-}
-
-QStringList combo_items(const QComboBox* combo) {
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i) {
-        items.push_back(combo->itemText(i));
-    }
-    return items;
 }
 
 // "Vorname Nachname" of every row of the table.
@@ -170,13 +148,13 @@ void TestCertificatePage::initial_state() {
     QVERIFY(w.cert_source_path->isReadOnly());
     QCOMPARE(w.cert_source_path->placeholderText(), QStringLiteral("Excel- oder CSV-Auswertung"));
     QCOMPARE(w.cert_meta_label->text(), QStringLiteral("Noch keine Ergebnisse importiert."));
-    QCOMPARE(combo_items(w.cmb_cert_type_filter),
+    QCOMPARE(combo_texts(w.cmb_cert_type_filter),
              QStringList({"Alle Urkunden", "Ehrenurkunde", "Siegerurkunde", "Teilnahmeurkunde"}));
-    QCOMPARE(combo_items(w.cmb_cert_group), QStringList{"Alle Gruppen"});
-    QCOMPARE(combo_items(w.cmb_cert_gender), QStringList({"Alle", "m", "w", "d"}));
+    QCOMPARE(combo_texts(w.cmb_cert_group), QStringList{"Alle Gruppen"});
+    QCOMPARE(combo_texts(w.cmb_cert_gender), QStringList({"Alle", "m", "w", "d"}));
     QCOMPARE(w.edt_cert_search->placeholderText(),
              QStringLiteral("Name, Klasse oder Gruppe filtern…"));
-    QCOMPARE(combo_items(w.cert_print_kind),
+    QCOMPARE(combo_texts(w.cert_print_kind),
              QStringList({"Aktueller Filter", "Alle Urkunden", "Ehrenurkunde", "Siegerurkunde",
                           "Teilnahmeurkunde"}));
     QCOMPARE(w.cert_print_kind->currentText(), QStringLiteral("Aktueller Filter"));
@@ -382,7 +360,7 @@ void TestCertificatePage::filters() {
 
     Window w;
     w.take_over(school_summary());
-    QCOMPARE(combo_items(w.cmb_cert_group), QStringList({"Alle Gruppen", "5a", "5b"}));
+    QCOMPARE(combo_texts(w.cmb_cert_group), QStringList({"Alle Gruppen", "5a", "5b"}));
     choose(w.cmb_cert_type_filter, kind);
     choose(w.cmb_cert_group, group);
     choose(w.cmb_cert_gender, sex);
@@ -411,7 +389,7 @@ void TestCertificatePage::new_source_resets_only_the_group() {
         {"6c", "6c", "m", "Cordes", "Ali", 9, 2, "Siegerurkunde"},
     });
     w.take_over(other);
-    QCOMPARE(combo_items(w.cmb_cert_group), QStringList({"Alle Gruppen", "6c", "5b"}));
+    QCOMPARE(combo_texts(w.cmb_cert_group), QStringList({"Alle Gruppen", "6c", "5b"}));
     QCOMPARE(w.cmb_cert_group->currentText(), QStringLiteral("Alle Gruppen"));
     QCOMPARE(w.cmb_cert_type_filter->currentText(), QStringLiteral("Ehrenurkunde"));
     QCOMPARE(w.cmb_cert_gender->currentText(), QStringLiteral("m"));
@@ -471,7 +449,7 @@ void TestCertificatePage::import_files() {
     QCOMPARE(w.cert_source_info->text(), QStringLiteral("ergebnis.csv • 2 Zeilen"));
     QCOMPARE(w.cert_source_path->text(), good);
     QCOMPARE(names_of(w.certificate_filtered_df), QStringList({"Ida Brandt", " Roth"}));
-    QCOMPARE(combo_items(w.cmb_cert_group), QStringList({"Alle Gruppen", "6a"}));
+    QCOMPARE(combo_texts(w.cmb_cert_group), QStringList({"Alle Gruppen", "6a"}));
 
     // Refused files: the source stays.
     const QString no_points = fxl::test::write_file(

@@ -38,10 +38,6 @@ using fxl::app::page_index;
 using fxl::core::DataTable;
 using fxl::services::EvaluationResult;
 
-QString RecordingWindow::status() const {
-    return status_label->text();
-}
-
 namespace {
 
 const QString kStale =
@@ -75,13 +71,7 @@ const QStringList kAllFour{"Sprint", "Weitsprung", "Ballwurf", "Dauerlauf"};
 
 // The button of the evaluation page with exactly this text.
 QPushButton* button(RecordingWindow& window, const QString& text) {
-    for (auto* candidate :
-         window.stack->widget(page_index(Page::Evaluation))->findChildren<QPushButton*>()) {
-        if (candidate->text() == text) {
-            return candidate;
-        }
-    }
-    qFatal("no button %s", qPrintable(text));
+    return find_button(window.stack->widget(page_index(Page::Evaluation)), text);
 }
 
 void click(RecordingWindow& window, const QString& text) {

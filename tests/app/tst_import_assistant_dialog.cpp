@@ -24,14 +24,6 @@ QStringList overview_lines(const ImportAssistantDialog& dialog) {
     return dialog.overview_text->toPlainText().split(QLatin1Char('\n'));
 }
 
-QStringList combo_entries(const QComboBox* combo) {
-    QStringList entries;
-    for (int i = 0; i < combo->count(); ++i) {
-        entries.push_back(combo->itemText(i));
-    }
-    return entries;
-}
-
 QStringList preview_headers(const ImportAssistantDialog& dialog) {
     QStringList headers;
     const auto* model = dialog.preview_table->model();
@@ -170,7 +162,7 @@ void TestImportAssistantDialog::student_list_with_other_spellings() {
     const QStringList canonical{"",           "Nr.",       "Vorname", "Nachname", "Klasse / Kurs",
                                 "Geschlecht", "Geburtstag"};
     for (const QComboBox* combo : dialog.mapping_combos()) {
-        QCOMPARE(combo_entries(combo), canonical);
+        QCOMPARE(combo_texts(combo), canonical);
     }
     QCOMPARE(preview_headers(dialog), (QStringList{"Nr.", "First Name", "Last Name",
                                                    "Klasse / Kurs", "Gender", "Geburtsdatum"}));

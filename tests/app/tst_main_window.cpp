@@ -26,10 +26,6 @@ using fxl::app::MainWindow;
 using fxl::app::Page;
 using fxl::app::page_index;
 
-QString RecordingWindow::status() const {
-    return status_label->text();
-}
-
 namespace {
 
 void write_file(const QString& path, const QByteArray& content) {

@@ -23,10 +23,6 @@ private slots:
     void repolish_keeps_the_height();
 };
 
-QString RecordingWindow::status() const {
-    return status_label->text();
-}
-
 void TestMinimumHeights::window_heights_survive_the_style_sheet() {
     RecordingWindow window;
     window.show();

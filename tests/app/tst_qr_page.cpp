@@ -37,10 +37,6 @@ using fxl::core::StudentMapping;
 using fxl::test::PdfDocument;
 using fxl::test::write_file;
 
-QString RecordingWindow::status() const {
-    return status_label->text();
-}
-
 namespace {
 
 const QByteArray kBom("\xEF\xBB\xBF");
@@ -64,29 +60,6 @@ QWidget* qr_page(fxl::app::MainWindow& window) {
     return window.stack->widget(fxl::app::page_index(fxl::app::Page::Qr));
 }
 
-QPushButton* button(QWidget* root, const QString& text) {
-    for (QPushButton* candidate : root->findChildren<QPushButton*>()) {
-        if (candidate->text() == text) {
-            return candidate;
-        }
-    }
-    return nullptr;
-}
-
-void click(QWidget* root, const QString& text) {
-    QPushButton* target = button(root, text);
-    QVERIFY2(target != nullptr, qPrintable(text));
-    QTest::mouseClick(target, Qt::LeftButton);
-}
-
-QStringList entries(const QComboBox* combo) {
-    QStringList texts;
-    for (int i = 0; i < combo->count(); ++i) {
-        texts.push_back(combo->itemText(i));
-    }
-    return texts;
-}
-
 QList<QComboBox*> mapping_combos(const RecordingWindow& window) {
     return {window.cb_map_vorname, window.cb_map_nachname, window.cb_map_klasse,
             window.cb_map_geschlecht, window.cb_map_geburtstag};
@@ -99,12 +72,6 @@ QStringList chosen(const RecordingWindow& window) {
         texts.push_back(combo->currentText());
     }
     return texts;
-}
-
-void choose(QComboBox* combo, const QString& text) {
-    const int index = combo->findText(text);
-    QVERIFY2(index >= 0, qPrintable(text));
-    combo->setCurrentIndex(index);
 }
 
 // Ctrl-clicks the given rows of the list, as a person picks several entries.
@@ -145,14 +112,14 @@ void answer_assistant(const AssistantAnswer& answer, QStringList* seen = nullptr
             }
         }
         if (!answer.accept) {
-            QTest::mouseClick(button(dialog, QStringLiteral("Abbrechen")), Qt::LeftButton);
+            QTest::mouseClick(find_button(dialog, QStringLiteral("Abbrechen")), Qt::LeftButton);
             return;
         }
         const QStringList& fields = fxl::core::student_target_fields();
         for (int i = 0; i < combos.size(); ++i) {
             combos[i]->setCurrentIndex(combos[i]->findText(answer.mapping.value(fields[i])));
         }
-        QTest::mouseClick(button(dialog, QStringLiteral("Import übernehmen")), Qt::LeftButton);
+        QTest::mouseClick(find_button(dialog, QStringLiteral("Import übernehmen")), Qt::LeftButton);
         if (dialog->isVisible()) {
             // Refused (a required field left empty): close it, so the test fails instead of
             // waiting for ever.
@@ -168,12 +135,12 @@ void import_through_assistant(RecordingWindow& window, const QStringList& paths,
                               const AssistantAnswer& answer, QStringList* seen = nullptr) {
     window.open_files_answer = paths;
     answer_assistant(answer, seen);
-    click(qr_page(window), QStringLiteral("Schüler-CSV auswählen…"));
+    click_button(qr_page(window), QStringLiteral("Schüler-CSV auswählen…"));
 }
 
 // Clicks "QR-PDF erzeugen" and waits until the task has ended.
 void export_and_wait(RecordingWindow& window) {
-    click(qr_page(window), QStringLiteral("QR-PDF erzeugen"));
+    click_button(qr_page(window), QStringLiteral("QR-PDF erzeugen"));
     QTRY_VERIFY_WITH_TIMEOUT(!window.current_worker, 20000);
 }
 
@@ -280,10 +247,10 @@ void TestQrPage::empty_page() {
     QCOMPARE(rows_out_of_level(splitter->findChild<QFormLayout*>()), QStringList{});
     for (const char* text : {"Schüler-CSV auswählen…", "Auswahl entfernen", "Auto-Zuordnung",
                              "Speichern unter…", "QR-PDF erzeugen"}) {
-        QVERIFY2(button(splitter, text) != nullptr, qPrintable(text));
+        QVERIFY2(find_button(splitter, text) != nullptr, qPrintable(text));
     }
-    QCOMPARE(button(splitter, "Schüler-CSV auswählen…")->objectName(), "PrimaryButton");
-    QCOMPARE(button(splitter, "QR-PDF erzeugen")->objectName(), "PrimaryButton");
+    QCOMPARE(find_button(splitter, "Schüler-CSV auswählen…")->objectName(), "PrimaryButton");
+    QCOMPARE(find_button(splitter, "QR-PDF erzeugen")->objectName(), "PrimaryButton");
 
     QCOMPARE(window.student_files_hint->text(), "Keine Schüler-CSV-Dateien geladen");
     QCOMPARE(window.student_mapping_hint->text(),
@@ -301,7 +268,7 @@ void TestQrPage::empty_page() {
     QVERIFY(window.chk_cut_guides->isChecked());
     QCOMPARE(window.chk_split_class->text(), "Zusätzlich PDF je Klasse erzeugen");
     QVERIFY(!window.chk_split_class->isChecked());
-    QCOMPARE(entries(window.cmb_qr_per_page), (QStringList{"6", "12"}));
+    QCOMPARE(combo_texts(window.cmb_qr_per_page), (QStringList{"6", "12"}));
     QCOMPARE(window.cmb_qr_per_page->currentText(), "6");
 
     auto* pane = splitter->findChild<QPlainTextEdit*>("ReadOnlyPane");
@@ -339,7 +306,7 @@ void TestQrPage::file_count_hint() {
     }
     if (files == 0) {
         window.open_files_answer = {};
-        click(qr_page(window), "Schüler-CSV auswählen…");
+        click_button(qr_page(window), "Schüler-CSV auswählen…");
     } else {
         import_through_assistant(
             window, paths,
@@ -366,8 +333,9 @@ void TestQrPage::assistant_choice_wins_over_the_suggestion() {
     // The page has no mapping yet: the assistant proposes its own.
     QCOMPARE(seen, (QStringList{"Vorname", "Nachname", "Klasse", "Geschlecht", "Geburtstag"}));
     QCOMPARE(window.student_files, QStringList{QDir::toNativeSeparators(list)});
-    QCOMPARE(entries(window.cb_map_vorname), (QStringList{"", "Vorname", "Rufname", "Nachname",
-                                                          "Klasse", "Geschlecht", "Geburtstag"}));
+    QCOMPARE(
+        combo_texts(window.cb_map_vorname),
+        (QStringList{"", "Vorname", "Rufname", "Nachname", "Klasse", "Geschlecht", "Geburtstag"}));
     QCOMPARE(chosen(window),
              (QStringList{"Rufname", "Nachname", "Klasse", "Geschlecht", "Geburtstag"}));
     QCOMPARE(window.student_mapping_hint->text(),
@@ -431,13 +399,13 @@ void TestQrPage::removing_files() {
         {.mapping = mapping("Vorname", "Nachname", "Klasse", "Geschlecht", "Geburtstag")});
     choose(window.cb_map_geburtstag, "");
 
-    click(qr_page(window), "Auswahl entfernen");
+    click_button(qr_page(window), "Auswahl entfernen");
     QCOMPARE(window.status(), "0 Datei(en) entfernt.");
     QCOMPARE(window.student_files.size(), 3);
 
     // The second and third: the first file stays, so do the combos and the person's choice.
     select_rows(window.student_file_list, {1, 2});
-    click(qr_page(window), "Auswahl entfernen");
+    click_button(qr_page(window), "Auswahl entfernen");
     QCOMPARE(window.status(), "2 Datei(en) entfernt.");
     QCOMPARE(window.student_files, QStringList{QDir::toNativeSeparators(paths[0])});
     QCOMPARE(window.student_file_list->count(), 1);
@@ -447,7 +415,7 @@ void TestQrPage::removing_files() {
 
     // The last one: nothing is left to read, the combos keep what they show.
     select_rows(window.student_file_list, {0});
-    click(qr_page(window), "Auswahl entfernen");
+    click_button(qr_page(window), "Auswahl entfernen");
     QCOMPARE(window.status(), "1 Datei(en) entfernt.");
     QVERIFY(window.student_files.isEmpty());
     QCOMPARE(window.student_files_hint->text(), "Keine Schüler-CSV-Dateien geladen");
@@ -471,11 +439,11 @@ void TestQrPage::removing_the_first_file_follows_the_new_first_file() {
     QCOMPARE(chosen(window), (QStringList{"Vorname", "Nachname", "Kurs", "Geschlecht", ""}));
 
     select_rows(window.student_file_list, {0});
-    click(qr_page(window), "Auswahl entfernen");
+    click_button(qr_page(window), "Auswahl entfernen");
     QCOMPARE(window.student_files, QStringList{QDir::toNativeSeparators(second)});
     // The combos offer the remaining file's columns; the choices it still has are kept, and
     // the birthday it adds is taken automatically.
-    QCOMPARE(entries(window.cb_map_klasse),
+    QCOMPARE(combo_texts(window.cb_map_klasse),
              (QStringList{"", "Vorname", "Nachname", "Kurs", "Geschlecht", "Geburtstag"}));
     QCOMPARE(chosen(window),
              (QStringList{"Vorname", "Nachname", "Kurs", "Geschlecht", "Geburtstag"}));
@@ -492,17 +460,17 @@ void TestQrPage::unreadable_new_first_file_keeps_the_combos() {
     import_through_assistant(
         window, {readable, empty},
         {.mapping = mapping("Vorname", "Nachname", "Klasse", "Geschlecht", "Geburtstag")});
-    const QStringList before = entries(window.cb_map_vorname);
+    const QStringList before = combo_texts(window.cb_map_vorname);
 
     select_rows(window.student_file_list, {0});
-    click(qr_page(window), "Auswahl entfernen");
+    click_button(qr_page(window), "Auswahl entfernen");
     QCOMPARE(window.boxes.size(), 1);
     QCOMPARE(window.boxes[0].title, "Hinweis");
     QCOMPARE(window.boxes[0].icon, QMessageBox::Warning);
     QVERIFY2(window.boxes[0].text.startsWith("Spalten konnten nicht gelesen werden:\n") &&
                  window.boxes[0].text.size() > 40,
              qPrintable(window.boxes[0].text));
-    QCOMPARE(entries(window.cb_map_vorname), before);
+    QCOMPARE(combo_texts(window.cb_map_vorname), before);
     QCOMPARE(chosen(window),
              (QStringList{"Vorname", "Nachname", "Klasse", "Geschlecht", "Geburtstag"}));
     QCOMPARE(window.student_files, QStringList{QDir::toNativeSeparators(empty)});
@@ -512,7 +480,7 @@ void TestQrPage::unreadable_new_first_file_keeps_the_combos() {
 void TestQrPage::auto_mapping_button() {
     RecordingWindow window;
     // Without files the button does nothing at all.
-    click(qr_page(window), "Auto-Zuordnung");
+    click_button(qr_page(window), "Auto-Zuordnung");
     QVERIFY(window.boxes.isEmpty());
     QCOMPARE(window.status(), "Bereit.");
 
@@ -522,7 +490,7 @@ void TestQrPage::auto_mapping_button() {
     choose(window.cb_map_nachname, "Vorname");
     choose(window.cb_map_geschlecht, "");
     QCOMPARE(window.student_mapping_hint->text(), "Pflichtfelder fehlen: Geschlecht");
-    click(qr_page(window), "Auto-Zuordnung");
+    click_button(qr_page(window), "Auto-Zuordnung");
     QCOMPARE(chosen(window),
              (QStringList{"Vorname", "Nachname", "Klasse", "Geschlecht", "Geburtstag"}));
     QCOMPARE(window.status(), "Spalten automatisch zugeordnet.");
@@ -530,7 +498,7 @@ void TestQrPage::auto_mapping_button() {
     // The first file has gone from the disk: the failure is shown, the combos stay.
     QVERIFY(QFile::remove(list));
     window._set_status("Bereit.");
-    click(qr_page(window), "Auto-Zuordnung");
+    click_button(qr_page(window), "Auto-Zuordnung");
     QCOMPARE(window.boxes.size(), 1);
     QCOMPARE(window.boxes[0].title, "Fehler");
     QCOMPARE(window.boxes[0].icon, QMessageBox::Critical);
@@ -544,10 +512,10 @@ void TestQrPage::save_as() {
     RecordingWindow window;
     const QString before = window.qr_output->text();
     window.save_file_answer.clear();
-    click(qr_page(window), "Speichern unter…");
+    click_button(qr_page(window), "Speichern unter…");
     QCOMPARE(window.qr_output->text(), before);
     window.save_file_answer = dir_.filePath("karten/klasse5.pdf");
-    click(qr_page(window), "Speichern unter…");
+    click_button(qr_page(window), "Speichern unter…");
     QCOMPARE(window.qr_output->text(), dir_.filePath("karten/klasse5.pdf"));
     QCOMPARE(window.file_dialogs, (QStringList{"QR-PDF speichern", "QR-PDF speichern"}));
 }
@@ -569,14 +537,14 @@ void TestQrPage::export_writes_what_the_message_lists() {
     QTemporaryDir out;
     import_class_list(window, dir_.filePath("export.csv"));
     window.save_file_answer = out.filePath("karten");
-    click(qr_page(window), "Speichern unter…");
+    click_button(qr_page(window), "Speichern unter…");
     if (split) {
         QTest::mouseClick(window.chk_split_class, Qt::LeftButton);
         QVERIFY(window.chk_split_class->isChecked());
     }
     choose(window.cmb_qr_per_page, QString::number(per_page));
 
-    click(qr_page(window), "QR-PDF erzeugen");
+    click_button(qr_page(window), "QR-PDF erzeugen");
     QCOMPARE(window.status(), "Starte QR-Export…");
     QTRY_VERIFY_WITH_TIMEOUT(!window.current_worker, 20000);
 
@@ -655,7 +623,7 @@ void TestQrPage::payload_csv_held_open_is_named_in_the_message() {
 
 void TestQrPage::start_without_files_is_refused() {
     RecordingWindow window;
-    click(qr_page(window), "QR-PDF erzeugen");
+    click_button(qr_page(window), "QR-PDF erzeugen");
     QVERIFY(!window.current_worker);
     QCOMPARE(window.boxes.size(), 1);
     QCOMPARE(window.boxes[0].icon, QMessageBox::Warning);
@@ -706,13 +674,13 @@ void TestQrPage::second_start_is_refused_and_the_first_export_finishes() {
         }
         return false;
     });
-    click(qr_page(window), "QR-PDF erzeugen");
+    click_button(qr_page(window), "QR-PDF erzeugen");
     QVERIFY(reached.tryAcquire(1, 10000));
     QVERIFY(window.current_worker);
     QSignalSpy progress(window.current_worker.get(), &fxl::app::WorkerThread::progress);
 
     window._set_status("Zweiter Versuch");
-    click(qr_page(window), "QR-PDF erzeugen");
+    click_button(qr_page(window), "QR-PDF erzeugen");
     QCOMPARE(window.boxes.size(), 1);
     QCOMPARE(window.boxes[0].title, "Hinweis");
     QCOMPARE(window.boxes[0].text, "Es läuft bereits ein Vorgang.");

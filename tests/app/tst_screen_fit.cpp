@@ -1,3 +1,4 @@
+#include "app/dialog_driver.h"
 #include "app/recording_window.h"
 
 #include "fxl_modern/app/main_window.h"
@@ -21,15 +22,6 @@ using fxl::app::Page;
 using fxl::app::page_index;
 
 namespace {
-
-QPushButton* button_with_text(QWidget* parent, const QString& text) {
-    for (QPushButton* button : parent->findChildren<QPushButton*>()) {
-        if (button->text() == text) {
-            return button;
-        }
-    }
-    return nullptr;
-}
 
 const QString kExamples = QStringLiteral(FXL_SOURCE_ROOT "/examples");
 const QString kResults = kExamples + QStringLiteral("/ergebnisse_sportfest_2026.csv");
@@ -133,11 +125,9 @@ SeenDialog open_from_window(RecordingWindow& window, Page page, const QString& o
         dialog->reject();
     });
     catcher.start();
-    QPushButton* button = button_with_text(window.stack->currentWidget(), opener);
+    QPushButton* button = find_button(window.stack->currentWidget(), opener);
     if (button == nullptr) {
-        QTest::qFail(qPrintable(QStringLiteral("no button \"%1\"").arg(opener)), __FILE__,
-                     __LINE__);
-        return seen;
+        return seen; // the test has failed already
     }
     QTest::mouseClick(button, Qt::LeftButton);
     return seen;
@@ -184,12 +174,12 @@ void TestScreenFit::small_screen() {
     const auto inside = [&window](const QWidget* widget) {
         return window.rect().contains(QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size()));
     };
-    QPushButton* export_button = button_with_text(&window, QStringLiteral("QR-PDF erzeugen"));
+    QPushButton* export_button = find_button(&window, QStringLiteral("QR-PDF erzeugen"));
     QVERIFY(export_button != nullptr);
     QVERIFY(inside(export_button));
     QVERIFY(inside(window.status_label));
     window.stack->setCurrentIndex(page_index(Page::Evaluation));
-    QVERIFY(inside(button_with_text(&window, QStringLiteral("Auswertung erstellen"))));
+    QVERIFY(inside(find_button(&window, QStringLiteral("Auswertung erstellen"))));
 }
 
 void TestScreenFit::dialogs_data() {

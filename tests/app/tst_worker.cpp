@@ -15,10 +15,6 @@
 
 using fxl::app::WorkerThread;
 
-QString RecordingWindow::status() const {
-    return status_label->text();
-}
-
 namespace {
 
 QString log_path() {

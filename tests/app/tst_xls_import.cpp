@@ -1,5 +1,6 @@
 // A damaged old .xls workbook chosen as certificate source: the .xls library crashes on it,
 // but in its child process, so the window shows why and keeps everything it held.
+#include "app/dialog_driver.h"
 #include "app/recording_window.h"
 
 #include "fxl_modern/app/data_table_model.h"
@@ -17,21 +18,10 @@ using fxl::app::Page;
 using fxl::app::page_index;
 using fxl::test::XlsCell;
 
-QString RecordingWindow::status() const {
-    return status_label->text();
-}
-
 namespace {
 
 void click(fxl::app::MainWindow* window, const QString& text) {
-    QWidget* page = window->stack->widget(page_index(Page::Certificate));
-    for (QPushButton* b : page->findChildren<QPushButton*>()) {
-        if (b->text() == text) {
-            QTest::mouseClick(b, Qt::LeftButton);
-            return;
-        }
-    }
-    QFAIL(qPrintable("no button " + text));
+    click_button(window->stack->widget(page_index(Page::Certificate)), text);
 }
 
 QString write_source(const QString& dir) {
