@@ -178,23 +178,15 @@ void MainWindow::import_student_files_via_assistant() {
     if (paths.isEmpty()) {
         return;
     }
-    core::StudentMapping chosen;
-    try {
-        ImportAssistantDialog assistant(ImportMode::students, paths, _current_student_mapping(),
-                                        this);
-        if (assistant.exec() != QDialog::Accepted) {
-            return;
-        }
-        chosen = assistant.result_mapping;
-    } catch (const std::exception& e) {
-        // A first file the assistant cannot even preview: nothing is taken over.
-        _show_message(QMessageBox::Critical, QStringLiteral("Fehler"), core::error_message(e));
+    // A first file it cannot read, the assistant reports itself.
+    ImportAssistantDialog assistant(ImportMode::students, paths, _current_student_mapping(), this);
+    if (assistant.exec() != QDialog::Accepted) {
         return;
     }
     const int added = _add_student_paths(paths, false);
     _refresh_student_mapping_from_first_file();
     // The assistant's choice wins over the automatic one wherever the first file has the column.
-    _apply_student_mapping(chosen);
+    _apply_student_mapping(assistant.result_mapping);
     _set_status(QStringLiteral("%1 Schülerdatei(en) per Assistent übernommen.").arg(added));
 }
 
