@@ -7,22 +7,14 @@ namespace fxl::cli {
 
 namespace {
 
-// The kinds the renderer tells apart, by the same words: "ehren", "sieger", "teil" anywhere in
-// the text, in any letter case; "alle" (or nothing) for all kinds. Anything else is a typing
-// error rather than a silent "all".
+// The kind request as the renderer reads it (services::_requested_kinds): "ehren", "sieger" or
+// "teil" anywhere in the text, in any letter case, selects that kind; "alle" (or nothing) all
+// kinds. Anything else is a typing error rather than a silent "all".
 QString checked_kind(const QString& text) {
-    const QString wanted = text.trimmed().toLower();
-    if (wanted.contains(QLatin1String("ehren"))) {
-        return QStringLiteral("Ehrenurkunde");
-    }
-    if (wanted.contains(QLatin1String("sieger"))) {
-        return QStringLiteral("Siegerurkunde");
-    }
-    if (wanted.contains(QLatin1String("teil"))) {
-        return QStringLiteral("Teilnahmeurkunde");
-    }
-    if (wanted.isEmpty() || wanted.contains(QLatin1String("alle"))) {
-        return QStringLiteral("Alle");
+    const QString wanted = text.trimmed();
+    if (services::_requested_kinds(wanted).size() == 1 || wanted.isEmpty() ||
+        wanted.contains(QLatin1String("alle"), Qt::CaseInsensitive)) {
+        return wanted;
     }
     throw UsageError(QStringLiteral("--kind erwartet Alle, Ehrenurkunde, Siegerurkunde oder "
                                     "Teilnahmeurkunde (auch kurz: ehren, sieger, teilnahme), "
