@@ -29,7 +29,8 @@ QString tab_title(const QString& label) {
 } // namespace
 
 DataPreviewDialog::DataPreviewDialog(const QString& title, const core::DataTable& table,
-                                     QWidget* parent, const QString& group_column)
+                                     QWidget* parent, const QString& group_column,
+                                     const QStringList& notices)
     : QDialog(parent)
     , table_(table) {
     setWindowTitle(title);
@@ -44,6 +45,11 @@ DataPreviewDialog::DataPreviewDialog(const QString& title, const core::DataTable
     info_label->setObjectName(QStringLiteral("MutedLabel"));
     info_label->setWordWrap(true);
     layout->addWidget(info_label);
+    if (!notices.isEmpty()) {
+        notice_label = new QLabel(notices.join(QStringLiteral("\n")), this);
+        notice_label->setWordWrap(true);
+        layout->addWidget(notice_label);
+    }
 
     const int group_col = group_column.isEmpty() ? -1 : table_.column_index(group_column);
     if (group_col >= 0) {

@@ -20,8 +20,10 @@ class DataPreviewDialog final : public QDialog {
     Q_OBJECT
 
 public:
+    // `notices`: sentences about what the table leaves out, shown above it.
     DataPreviewDialog(const QString& title, const core::DataTable& table, QWidget* parent = nullptr,
-                      const QString& group_column = QString());
+                      const QString& group_column = QString(),
+                      const QStringList& notices = QStringList());
 
     // Column that splits the view; empty when none applies.
     const QString& group_column() const { return group_column_; }
@@ -29,6 +31,8 @@ public:
     const QStringList& group_labels() const { return labels_; }
 
     QLabel* info_label = nullptr;
+    // The notices, one paragraph each; none without notices.
+    QLabel* notice_label = nullptr;
     // Tab layout only.
     QTabWidget* tabs = nullptr;
     // Filter layout only.

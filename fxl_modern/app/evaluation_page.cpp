@@ -570,7 +570,7 @@ void MainWindow::_on_full_preview_success(const services::EvaluationResult& resu
         return;
     }
     DataPreviewDialog dialog(QStringLiteral("Vorschau – Rangliste"), preview_filtered_df, this,
-                             _preview_grouping_column(preview_filtered_df));
+                             _preview_grouping_column(preview_filtered_df), result.notices);
     dialog.exec();
 }
 
@@ -598,6 +598,9 @@ void MainWindow::_on_eval_export_success(const services::EvaluationResult& resul
     }
     message += QStringLiteral("\n\nDie Auswertung wurde direkt für den Bereich Urkundendruck "
                               "übernommen.");
+    for (const QString& notice : result.notices) {
+        message += QStringLiteral("\n\nHinweis: ") + notice;
+    }
     _show_message(QMessageBox::Information, QStringLiteral("Erfolgreich"), message);
 }
 

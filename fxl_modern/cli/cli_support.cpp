@@ -76,6 +76,12 @@ double parse_offset_mm(const QString& text, const QString& option) {
     return core::round_half_even(clamped, 1);
 }
 
+void print_notices(const QStringList& notices) {
+    for (const auto& notice : notices) {
+        print_err(QStringLiteral("Hinweis: ") + notice);
+    }
+}
+
 void print_paths(const QStringList& paths) {
     for (const auto& p : paths) {
         if (!p.isEmpty()) {

@@ -41,6 +41,9 @@ bool parse_arguments(QCommandLineParser& parser, const QStringList& arguments);
 // UsageError naming the option.
 double parse_offset_mm(const QString& text, const QString& option);
 
+// Each notice of a service as "Hinweis: …" on standard error.
+void print_notices(const QStringList& notices);
+
 // Paths of written files, one per line, in the platform's notation.
 void print_paths(const QStringList& paths);
 

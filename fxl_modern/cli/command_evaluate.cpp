@@ -110,6 +110,7 @@ int command_evaluate(const QStringList& arguments) {
     options.raw_df = std::move(raw);
 
     const services::EvaluationResult result = services::run_evaluation_export(options);
+    print_notices(result.notices);
     print_paths({result.out_xlsx.value_or(QString()), result.out_csv.value_or(QString()),
                  result.out_compact_pdf.value_or(QString())});
     return kExitOk;

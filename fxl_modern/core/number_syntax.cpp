@@ -125,6 +125,19 @@ std::optional<double> parse_number(QStringView text) {
     return value;
 }
 
+std::optional<double> parse_result_number(QStringView text) {
+    if (const auto value = parse_number(text)) {
+        return value;
+    }
+    const QStringView s = text.trimmed();
+    if (s.count(u',') != 1 || s.contains(u'.')) {
+        return std::nullopt;
+    }
+    QString pointed = s.toString();
+    pointed.replace(u',', u'.');
+    return parse_number(pointed);
+}
+
 bool is_written_whole(QStringView text) {
     const QStringView s = text.trimmed();
     qsizetype i = 0;
@@ -152,7 +165,7 @@ std::optional<double> cell_as_number(const Cell& cell) {
     return std::nullopt;
 }
 
-void convert_column_to_numbers(DataTable& table, int col) {
+void convert_column_to_numbers(DataTable& table, int col, NumberReading reading) {
     auto& column = table.mutable_column(col);
     bool whole = true;
     // Texts read from a file share one stored text per distinct value: each is parsed once.
@@ -171,7 +184,8 @@ void convert_column_to_numbers(DataTable& table, int col) {
                 auto it = converted.find(id);
                 if (it == converted.end()) {
                     const QString& s = text_of(cell);
-                    const auto v = parse_number(s);
+                    const auto v = reading == NumberReading::PointOrComma ? parse_result_number(s)
+                                                                          : parse_number(s);
                     Converted c{v ? Cell(*v) : Cell(), v && is_written_whole(s), cell};
                     it = converted.emplace(id, std::move(c)).first;
                 }

@@ -63,6 +63,9 @@ struct EvaluationResult {
     std::optional<QString> out_xlsx;
     std::optional<QString> out_csv;
     std::optional<QString> out_compact_pdf;
+    // German sentences the user reads with the result: what the evaluation left out or put
+    // elsewhere than asked (a discipline without any number, a fallback folder).
+    QStringList notices;
 };
 
 } // namespace fxl::services

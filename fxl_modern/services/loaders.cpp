@@ -5,6 +5,9 @@
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/core/number_syntax.h"
 
+#include <utility>
+#include <vector>
+
 namespace fxl::services {
 
 using core::Cell;
@@ -46,13 +49,20 @@ DataTable load_eval_raw_df(const QStringList& paths) {
         return raw;
     }
     raw = core::normalize_columns(std::move(raw));
-    static const QStringList numeric{QStringLiteral("Endwert"), QStringLiteral("Ergebnis_Wert"),
-                                     QStringLiteral("Beste_N"), QStringLiteral("Max_Versuche"),
-                                     QStringLiteral("Versuch"), QStringLiteral("Schrittweite")};
-    for (const auto& name : numeric) {
+    // The two columns that carry results are often saved by a German spreadsheet program, which
+    // writes "27,38"; the counts and attempt numbers are whole numbers either way.
+    using core::NumberReading;
+    static const std::vector<std::pair<QString, NumberReading>> numeric{
+        {QStringLiteral("Endwert"), NumberReading::PointOrComma},
+        {QStringLiteral("Ergebnis_Wert"), NumberReading::PointOrComma},
+        {QStringLiteral("Beste_N"), NumberReading::Point},
+        {QStringLiteral("Max_Versuche"), NumberReading::Point},
+        {QStringLiteral("Versuch"), NumberReading::Point},
+        {QStringLiteral("Schrittweite"), NumberReading::Point}};
+    for (const auto& [name, reading] : numeric) {
         const int col = raw.column_index(name);
         if (col >= 0) {
-            core::convert_column_to_numbers(raw, col);
+            core::convert_column_to_numbers(raw, col, reading);
         }
     }
     return raw;

@@ -38,6 +38,14 @@ QString quoted(const QString& name) {
     return QStringLiteral("„%1“").arg(name);
 }
 
+QString quoted_list(const QStringList& names) {
+    QStringList quoted_names;
+    for (const QString& name : names) {
+        quoted_names.push_back(quoted(name));
+    }
+    return quoted_names.join(QStringLiteral(", "));
+}
+
 // Fails with one German sentence naming every required column the results lack.
 void check_required_columns(const DataTable& t) {
     QStringList missing;
@@ -87,7 +95,7 @@ void refuse_ambiguous_discipline_names(const QStringList& ranked) {
         const bool points_of_another =
             name.startsWith(kPointsPrefix) && ranked.contains(name.mid(kPointsPrefix.size()));
         if (fixed.contains(name) || points_of_another) {
-            clashing.push_back(quoted(name));
+            clashing.push_back(name);
         }
     }
     if (clashing.size() == 1) {
@@ -95,15 +103,38 @@ void refuse_ambiguous_discipline_names(const QStringList& ranked) {
             QStringLiteral("Die Disziplin %1 heißt wie eine Spalte, die die Auswertung selbst "
                            "anlegt. Bitte die Disziplin in den Ergebnisdateien umbenennen und "
                            "dann erneut auswerten.")
-                .arg(clashing.front()));
+                .arg(quoted_list(clashing)));
     }
     if (!clashing.isEmpty()) {
         throw core::DataError(
             QStringLiteral("Die Disziplinen %1 heißen wie Spalten, die die Auswertung selbst "
                            "anlegt. Bitte die Disziplinen in den Ergebnisdateien umbenennen und "
                            "dann erneut auswerten.")
-                .arg(clashing.join(QStringLiteral(", "))));
+                .arg(quoted_list(clashing)));
     }
+}
+
+// A discipline whose results hold no number cannot be ranked; leaving it out must be said.
+QString unranked_notice(const QStringList& names) {
+    return names.size() == 1
+               ? QStringLiteral("Die Disziplin %1 wurde nicht gewertet, weil keines ihrer "
+                                "Ergebnisse eine lesbare Zahl enthält.")
+                     .arg(quoted_list(names))
+               : QStringLiteral("Die Disziplinen %1 wurden nicht gewertet, weil keines ihrer "
+                                "Ergebnisse eine lesbare Zahl enthält.")
+                     .arg(quoted_list(names));
+}
+
+// Without any ranked discipline every student would share the first place.
+QString nothing_to_rank_message(const QStringList& unranked) {
+    if (unranked.isEmpty()) {
+        return QStringLiteral("Die Ergebnisdaten nennen in der Spalte „Disziplin“ keine "
+                              "Disziplin; es gibt nichts zu werten.");
+    }
+    return QStringLiteral("Keine Disziplin lässt sich werten: In den Ergebnissen von %1 steht "
+                          "keine lesbare Zahl. Bitte die Spalten „Endwert“ und „Ergebnis_Wert“ "
+                          "der Ergebnisdateien prüfen.")
+        .arg(quoted_list(unranked));
 }
 
 RankMethod parse_rank_method(const QString& text) {
@@ -605,6 +636,18 @@ EvaluationResult _evaluate(const EvaluationOptions& options) {
         if (ranked[static_cast<size_t>(d)]) {
             ranked_names.push_back(names[d]);
         }
+    }
+    QStringList unranked_names;
+    for (int d : disc_order) {
+        if (!ranked[static_cast<size_t>(d)]) {
+            unranked_names.push_back(names[d]);
+        }
+    }
+    if (ranked_names.isEmpty()) {
+        throw core::DataError(nothing_to_rank_message(unranked_names));
+    }
+    if (!unranked_names.isEmpty()) {
+        result.notices.push_back(unranked_notice(unranked_names));
     }
     refuse_ambiguous_discipline_names(ranked_names);
 

@@ -189,6 +189,7 @@ private slots:
     void runs_keep_their_place_data();
     void runs_keep_their_place();
     void empty_ranking_preview();
+    void left_out_discipline_is_named();
     void compact_columns();
 };
 
@@ -981,6 +982,44 @@ void TestEvaluationPage::empty_ranking_preview() {
     QVERIFY(!table_shown);
     QCOMPARE(window.preview_summary_df.row_count(), 0);
     QCOMPARE(window.preview_filtered_df.row_count(), 0);
+}
+
+// A discipline whose results hold no number is left out, and both runs say so.
+void TestEvaluationPage::left_out_discipline_is_named() {
+    QStringList lines = results_lines(kAllFour);
+    for (const QString& line : results_lines({"Seilspringen"})) {
+        QStringList fields = line.split(u';');
+        fields[5] = QString();
+        fields[6] = QStringLiteral("viel");
+        lines << fields.join(u';');
+    }
+    RecordingWindow window;
+    window._add_eval_paths({results(lines)});
+    const QString notice = QStringLiteral("Die Disziplin „Seilspringen“ wurde nicht gewertet, weil "
+                                          "keines ihrer Ergebnisse eine lesbare Zahl enthält.");
+
+    QString shown;
+    const ModalAnswer answer([&shown](QDialog* dialog) {
+        auto* preview = qobject_cast<fxl::app::DataPreviewDialog*>(dialog);
+        QVERIFY(preview != nullptr);
+        QVERIFY(preview->notice_label != nullptr);
+        QVERIFY(preview->notice_label->isVisible());
+        shown = preview->notice_label->text();
+        preview->accept();
+    });
+    click(window, "Vorschau");
+    wait_for_task(window);
+    QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), kTaskTimeout);
+    QCOMPARE(shown, notice);
+
+    window.eval_output->setText(dir_.filePath(QStringLiteral("seil/auswertung.xlsx")));
+    click(window, "Auswertung erstellen");
+    wait_for_task(window);
+    QTRY_COMPARE_WITH_TIMEOUT(window.boxes.size(), 1, kTaskTimeout);
+    QCOMPARE(window.boxes[0].title, QStringLiteral("Erfolgreich"));
+    QVERIFY2(window.boxes[0].text.endsWith(QStringLiteral("übernommen.\n\nHinweis: ") + notice),
+             qPrintable(window.boxes[0].text));
+    QVERIFY(!window.preview_summary_df.has_column(QStringLiteral("Punkte_Seilspringen")));
 }
 
 void TestEvaluationPage::compact_columns() {

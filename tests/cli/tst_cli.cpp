@@ -149,6 +149,43 @@ private Q_SLOTS:
         QVERIFY(r.err.contains(QString::fromUtf8("Schreibe Excel…")));
     }
 
+    void evaluate_reads_decimal_commas_and_names_what_it_leaves_out() {
+        // The example as a German spreadsheet program saves it: decimal commas in Endwert and
+        // Ergebnis_Wert. It ranks exactly as the original.
+        QStringList saved;
+        const QStringList original =
+            QString::fromLatin1(fxl::test::read_file(example("ergebnisse_sportfest_2026.csv")))
+                .split(u'\n');
+        const QStringList header = original.first().split(u';');
+        const qsizetype value = header.indexOf("Ergebnis_Wert");
+        const qsizetype final_value = header.indexOf("Endwert");
+        for (const QString& line : original) {
+            QStringList fields = line.split(u';');
+            if (fields.size() == header.size() && fields != header) {
+                fields[value].replace(u'.', u',');
+                fields[final_value].replace(u'.', u',');
+                // one more discipline, without any number
+                saved << fields.join(u';');
+                fields[header.indexOf("Disziplin")] = QStringLiteral("Seilspringen");
+                fields[header.indexOf("Kategorie")] = QString();
+                fields[value] = fields[final_value] = QStringLiteral("x");
+            }
+            saved << fields.join(u';');
+        }
+        const QString comma =
+            fxl::test::write_file(dir_.path(), "komma.csv", saved.join(u'\n').toLatin1());
+        const Run plain = run_cli({"evaluate", "--csv", "--out", out("komma/punkt.xlsx"),
+                                   example("ergebnisse_sportfest_2026.csv")});
+        const Run r = run_cli({"evaluate", "--csv", "--out", out("komma/komma.xlsx"), comma});
+        QVERIFY2(plain.code == 0 && r.code == 0, qPrintable(plain.err + r.err));
+        QCOMPARE(fxl::test::read_file(out("komma/komma.csv")),
+                 fxl::test::read_file(out("komma/punkt.csv")));
+        QVERIFY2(r.err.contains(QString::fromUtf8(
+                     "Hinweis: Die Disziplin „Seilspringen“ wurde nicht gewertet")),
+                 qPrintable(r.err));
+        QVERIFY(!plain.err.contains(QString::fromUtf8("Hinweis")));
+    }
+
     void evaluate_refuses_bad_input_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("message_part");

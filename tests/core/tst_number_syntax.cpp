@@ -47,6 +47,31 @@ private Q_SLOTS:
         }
     }
 
+    void result_numbers_take_a_decimal_comma_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("is_number");
+        QTest::addColumn<double>("value");
+        QTest::newRow("point") << "27.38" << true << 27.38;
+        QTest::newRow("comma") << " 27,38 " << true << 27.38;
+        QTest::newRow("negative comma") << "-0,5" << true << -0.5;
+        QTest::newRow("comma and exponent") << "2,5e1" << true << 25.0;
+        QTest::newRow("whole") << "12" << true << 12.0;
+        QTest::newRow("two commas") << "1,2,3" << false << 0.0;
+        QTest::newRow("thousands point and comma") << "1.012,5" << false << 0.0;
+        QTest::newRow("comma alone") << "," << false << 0.0;
+        QTest::newRow("unit attached") << "27,38 m" << false << 0.0;
+    }
+    void result_numbers_take_a_decimal_comma() {
+        QFETCH(QString, text);
+        QFETCH(bool, is_number);
+        QFETCH(double, value);
+        const auto parsed = parse_result_number(text);
+        QCOMPARE(parsed.has_value(), is_number);
+        if (is_number) {
+            QCOMPARE(*parsed, value);
+        }
+    }
+
     void column_conversion_decides_whole_or_real() {
         DataTable t;
         t.add_column("whole", {QString("13"), QString(" 2 ")});
@@ -63,6 +88,16 @@ private Q_SLOTS:
         QVERIFY(!t.is_whole_column(2));
         QVERIFY(is_missing(t.at(1, 3)));
         QCOMPARE(t.cell_text(0, 3), QString("13.0"));
+
+        DataTable comma;
+        comma.add_column("whole", {QString("13"), QString("2")});
+        comma.add_column("comma", {QString("13"), QString("12,5")});
+        for (int c = 0; c < 2; ++c) {
+            convert_column_to_numbers(comma, c, NumberReading::PointOrComma);
+        }
+        QVERIFY(comma.is_whole_column(0));
+        QVERIFY(!comma.is_whole_column(1));
+        QCOMPARE(comma.cell_text(1, 1), QString("12.5"));
     }
 
     void dates_data() {

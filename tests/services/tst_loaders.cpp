@@ -29,21 +29,26 @@ private Q_SLOTS:
     void results_are_concatenated_and_converted() {
         const QString header_only = file("leer.csv", "First Name;Nachname;Disziplin;Endwert\n");
         const QString a = file("a.csv", "Vorname;Nachname;Klasse;Geschlecht;Geburtsdatum;Disziplin;"
-                                        "Endwert;Versuch;Bemerkung\n"
-                                        "Anna;Muster;5a;w;12.03.2012;Sprint;8.1;1;gut\n"
-                                        "Anna;Muster;5a;w;12.03.2012;Wurf;12,5;2;\n");
+                                        "Endwert;Versuch;Bemerkung;Ergebnis_Wert\n"
+                                        "Anna;Muster;5a;w;12.03.2012;Sprint;8.1;1;gut;8,1\n"
+                                        "Anna;Muster;5a;w;12.03.2012;Wurf;12,5;2;;1.012,5\n");
         const QString b =
             file("b.csv", "Vorname,Nachname,Klasse,Geschlecht,Disziplin,Endwert,Versuch\n"
                           "Ben,Kurz,5b,m,Sprint,13,1\n");
         const DataTable raw = services::load_eval_raw_df({header_only, a, b});
         QCOMPARE(raw.column_names(),
                  (QStringList{"Vorname", "Nachname", "Disziplin", "Endwert", "Klasse", "Geschlecht",
-                              "Geburtstag", "Versuch", "Bemerkung"}));
+                              "Geburtstag", "Versuch", "Bemerkung", "Ergebnis_Wert"}));
         QCOMPARE(raw.row_count(), 3);
+        // Results saved by a German spreadsheet program carry a decimal comma.
         const int endwert = raw.column_index("Endwert");
         QCOMPARE(core::number_of(raw.at(0, endwert)), 8.1);
-        QVERIFY(core::is_missing(raw.at(1, endwert))); // decimal comma is no number
+        QCOMPARE(core::number_of(raw.at(1, endwert)), 12.5);
         QCOMPARE(core::number_of(raw.at(2, endwert)), 13.0);
+        QCOMPARE(raw.cell_text(2, endwert), QString("13.0"));
+        const int value = raw.column_index("Ergebnis_Wert");
+        QCOMPARE(core::number_of(raw.at(0, value)), 8.1);
+        QVERIFY(core::is_missing(raw.at(1, value))); // a point and a comma: no number
         const int versuch = raw.column_index("Versuch");
         QVERIFY(raw.is_whole_column(versuch));
         QCOMPARE(raw.cell_text(2, versuch), QString("1"));

@@ -96,6 +96,7 @@ struct RefRow {
     QString disc, value, display, stamp;
 };
 struct RefRank {
+    bool refused = false;     // no discipline has a value: nothing to rank
     QStringList firsts;       // students in summary order
     QStringList columns;      // Punkte_ and display columns per ranked discipline, in order
     QList<QStringList> cells; // per student in summary order: the cells of `columns`, then
@@ -156,7 +157,8 @@ RefRank reference_ranking(const QList<RefStudent>& students, const QList<RefRow>
                              [&](int a, int b) { return earlier(rows[a], rows[b]); });
             for (int i : mine) {
                 bool ok = false;
-                const double v = rows[i].value.toDouble(&ok);
+                // a decimal comma reads as the point ("12,5")
+                const double v = QString(rows[i].value).replace(u',', u'.').toDouble(&ok);
                 if (ok && !value[s]) {
                     value[s] = v;
                 }
@@ -197,6 +199,10 @@ RefRank reference_ranking(const QList<RefStudent>& students, const QList<RefRow>
             by_student[s] << QString::number(points) << shown[s].value_or(QString());
         }
         out.columns << QStringLiteral("Punkte_") + d << d;
+    }
+    if (out.columns.isEmpty()) {
+        out.refused = true;
+        return out;
     }
     QList<int> place(n);
     QList<int> min_place(n);
@@ -469,16 +475,45 @@ private Q_SLOTS:
                  column_for(res.summary_df, "Platz", {"E"}));
     }
 
-    void discipline_without_numbers_is_skipped() {
+    void discipline_without_numbers_is_left_out_and_named() {
         Fixture fx;
         const auto res = fx.evaluate(
             kHeader, {row("A", "5a", "w", "Lauf", "7.1"), row("B", "5a", "w", "Lauf", "7.3"),
-                      row("A", "5a", "w", "Seil", "viel"), row("B", "5a", "w", "Seil", "")});
+                      row("A", "5a", "w", "Seil", "viel"), row("B", "5a", "w", "Seil", ""),
+                      row("A", "5a", "w", "Wurf", "27,38"), row("B", "5a", "w", "Wurf", "27,4")});
         QVERIFY(!res.summary_df.has_column("Punkte_Seil"));
         QVERIFY(!res.summary_df.has_column("Seil"));
-        QCOMPARE(res.discipline_info_df.row_count(), 1);
+        QCOMPARE(res.discipline_info_df.row_count(), 2);
         QCOMPARE(res.discipline_info_df.cell_text(0, 0), QString("Lauf"));
-        QCOMPARE(column_for(res.summary_df, "Gesamtpunkte", {"A", "B"}), (QStringList{"2", "1"}));
+        // the decimal comma ranks: B threw further
+        QCOMPARE(column_for(res.summary_df, "Punkte_Wurf", {"A", "B"}), (QStringList{"2", "1"}));
+        QCOMPARE(column_for(res.summary_df, "Gesamtpunkte", {"A", "B"}), (QStringList{"4", "2"}));
+        QCOMPARE(res.notices,
+                 QStringList{"Die Disziplin „Seil“ wurde nicht gewertet, weil keines ihrer "
+                             "Ergebnisse eine lesbare Zahl enthält."});
+    }
+
+    void nothing_to_rank_is_refused_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no numbers")
+            << QStringList{row("A", "5a", "w", "Lauf", "schnell"), row("A", "5a", "w", "Seil", "")}
+            << "Keine Disziplin lässt sich werten: In den Ergebnissen von „Lauf“, „Seil“ steht "
+               "keine lesbare Zahl. Bitte die Spalten „Endwert“ und „Ergebnis_Wert“ der "
+               "Ergebnisdateien prüfen.";
+        QTest::newRow("no discipline names")
+            << QStringList{row("A", "5a", "w", " ", "7.1")}
+            << "Die Ergebnisdaten nennen in der Spalte „Disziplin“ keine Disziplin; es gibt "
+               "nichts zu werten.";
+    }
+    void nothing_to_rank_is_refused() {
+        // Every student would share the first place and get an Ehrenurkunde.
+        QFETCH(QStringList, lines);
+        QFETCH(QString, message);
+        Fixture fx;
+        QString kind;
+        QCOMPARE(fxl::test::error_message([&] { fx.evaluate(kHeader, lines); }, &kind), message);
+        QCOMPARE(kind, QString("DataError"));
     }
 
     void sexes_separate_or_joint_data() {
@@ -877,11 +912,18 @@ private Q_SLOTS:
             o.profile = profile;
             o.rank_method = dense ? QStringLiteral("dense") : QStringLiteral("min");
             o.separate_by_gender = separate;
-            const auto res = fx.evaluate(kHeader + ";Timestamp", lines, o);
             const RefRank want = reference_ranking(students, rows, direction, dense, separate);
+            const QString where = QStringLiteral("round %1:\n%2").arg(round).arg(lines.join(u'\n'));
+            if (want.refused) {
+                QVERIFY2(fxl::test::error_message([&] {
+                             fx.evaluate(kHeader + ";Timestamp", lines, o);
+                         }).startsWith("Keine Disziplin"),
+                         qPrintable(where));
+                continue;
+            }
+            const auto res = fx.evaluate(kHeader + ";Timestamp", lines, o);
 
             const DataTable& t = res.summary_df;
-            const QString where = QStringLiteral("round %1:\n%2").arg(round).arg(lines.join(u'\n'));
             QVERIFY2(t.row_count() == want.firsts.size(), qPrintable(where));
             const QStringList names = t.column_names();
             const int first = static_cast<int>(names.indexOf("Jahrgang")) + 1;
