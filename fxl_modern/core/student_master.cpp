@@ -3,6 +3,7 @@
 #include "fxl_modern/core/canonical_columns.h"
 #include "fxl_modern/core/number_syntax.h"
 
+#include <QHash>
 #include <limits>
 
 namespace fxl::core {
@@ -16,7 +17,39 @@ const QStringList& identity_columns() {
     return cols;
 }
 
+DataTable with_sex_compared_at(const DataTable& table, int col) {
+    DataTable keyed = table;
+    if (col < 0) {
+        return keyed;
+    }
+    // Sexes are a handful of texts, each stored once: each is compared once.
+    QHash<const void*, Cell> compared;
+    for (Cell& cell : keyed.mutable_column(col).cells) {
+        if (const void* id = cell.text_id()) {
+            auto it = compared.constFind(id);
+            if (it == compared.constEnd()) {
+                it = compared.insert(id, sex_compare_cell(cell));
+            }
+            cell = *it;
+        } else {
+            cell = sex_compare_cell(cell);
+        }
+    }
+    return keyed;
+}
+
 } // namespace
+
+Cell sex_compare_cell(const Cell& geschlecht) {
+    if (is_missing(geschlecht)) {
+        return Cell();
+    }
+    return cell_to_text(geschlecht, true).trimmed().toLower();
+}
+
+DataTable with_sex_compared(const DataTable& table) {
+    return with_sex_compared_at(table, table.column_index(QStringLiteral("Geschlecht")));
+}
 
 std::optional<int> _extract_grade_from_class(const Cell& klasse) {
     if (is_missing(klasse)) {
@@ -66,7 +99,12 @@ DataTable build_student_master_from_long_df(const DataTable& table) {
     }
     DataTable master;
     if (!present.isEmpty()) {
-        const std::vector<int> firsts = table.first_of_equal_rows(source);
+        // Two stations that write "M" and "m" record one student: the rows are told apart by
+        // the compared sex, and the first row's spelling is the student's.
+        const qsizetype sex = present.indexOf(QStringLiteral("Geschlecht"));
+        const DataTable keyed =
+            with_sex_compared_at(table, sex < 0 ? -1 : source[static_cast<size_t>(sex)]);
+        const std::vector<int> firsts = keyed.first_of_equal_rows(source);
         for (qsizetype i = 0; i < present.size(); ++i) {
             const int col = source[static_cast<size_t>(i)];
             std::vector<Cell> cells;

@@ -432,10 +432,8 @@ QStringList _assign_certificate(const std::vector<double>& gesamtpunkte) {
 }
 
 QString _sex_key(const Cell& geschlecht) {
-    if (core::is_missing(geschlecht)) {
-        return QString();
-    }
-    return core::cell_to_text(geschlecht, true).trimmed().toLower();
+    const Cell compared = core::sex_compare_cell(geschlecht);
+    return core::is_text(compared) ? core::text_of(compared) : QString();
 }
 
 QString _sex_label(const Cell& geschlecht) {
@@ -489,8 +487,10 @@ EvaluationResult _evaluate(const EvaluationOptions& options) {
     const int n_rows = clean.row_count();
     const int n_students = master.row_count();
 
-    // Student of every row, matched by the identity values.
-    const std::vector<int> student_of = clean.match_rows(key_cols, master, master_key_cols);
+    // Student of every row, matched by the identity values, the sex compared as the master
+    // tells students apart.
+    const std::vector<int> student_of = core::with_sex_compared(clean).match_rows(
+        key_cols, core::with_sex_compared(master), master_key_cols);
 
     // Discipline of every row; missing or blank names belong to no discipline.
     QStringList names;

@@ -69,6 +69,24 @@ private Q_SLOTS:
         QVERIFY(m.is_whole_column(7));
     }
 
+    void sex_spelled_in_capitals_is_one_student() {
+        // One station writes "M", another "m": one student, spelled as first read. A missing
+        // sex is no spelling of another.
+        const auto t = results({"Vorname", "Nachname", "Klasse", "geschlecht", "Disziplin"},
+                               {{"Anna", "Muster", "5a", "W", "Sprint"},
+                                {"Ben", "Kurz", "5a", "m", "Sprint"},
+                                {"Anna", "Muster", "5a", "w ", "Wurf"},
+                                {"Ben", "Kurz", "5a", " M", "Wurf"},
+                                {"Ben", "Kurz", "5a", "", "Lauf"},
+                                {"Ben", "Kurz", "5a", "d", "Lauf"}});
+        const DataTable m = build_student_master_from_long_df(t);
+        QStringList sexes;
+        for (int r = 0; r < m.row_count(); ++r) {
+            sexes << (is_missing(m.at(r, 3)) ? QString("<missing>") : m.cell_text(r, 3));
+        }
+        QCOMPARE(sexes, (QStringList{"W", "m", "<missing>", "d"}));
+    }
+
     void existing_iso_column_gives_the_year() {
         const auto t = results({"Vorname", "Nachname", "Klasse", "Geschlecht", "Geburtstag_ISO"},
                                {{"Anna", "Muster", "5a", "w", "2013-01-31"}});

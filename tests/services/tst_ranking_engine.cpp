@@ -553,6 +553,25 @@ private Q_SLOTS:
                  (QStringList{"M", " m "}));
     }
 
+    void a_station_spelling_the_sex_in_capitals_changes_nobody() {
+        // The sprint station writes "M"/"W", the others "m"/"w": still one student each, with
+        // every discipline, spelled as the first file read.
+        Fixture fx;
+        EvaluationOptions o;
+        o.profile = directions({{"Sprint", "min"}, {"Wurf", "max"}});
+        o.files = {fx.write(kHeader, {row("Anna", "5a", "W", "Sprint", "8.1"),
+                                      row("Ben", "5a", "M", "Sprint", "7.9")}),
+                   fx.write(kHeader, {row("Anna", "5a", "w", "Wurf", "20"),
+                                      row("Ben", "5a", " m", "Wurf", "25")})};
+        const auto res = _evaluate(o);
+        QCOMPARE(res.summary_df.row_count(), 2);
+        const QStringList firsts{"Anna", "Ben"};
+        QCOMPARE(column_for(res.summary_df, "Geschlecht", firsts), (QStringList{"W", "M"}));
+        QCOMPARE(column_for(res.summary_df, "Punkte_Sprint", firsts), (QStringList{"1", "1"}));
+        QCOMPARE(column_for(res.summary_df, "Punkte_Wurf", firsts), (QStringList{"1", "1"}));
+        QCOMPARE(column_for(res.summary_df, "Platz_von", firsts), (QStringList{"1/1", "1/1"}));
+    }
+
     void sex_labels_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("label");
