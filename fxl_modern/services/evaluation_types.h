@@ -11,8 +11,9 @@
 
 namespace fxl::services {
 
-// Rule record of one discipline. Only `direction` influences the ranking; the other fields
-// describe the rule for the user.
+// Rule record of one discipline. `direction` decides which value is better; where the results
+// carry no final value (Endwert), `scoring_mode` and `best_of_n` make it from the attempts.
+// The other fields describe the rule for the user.
 struct DisciplineProfile {
     QString direction = QStringLiteral("max"); // "min": lower is better; anything else: higher
     int best_of_n = 0;                         // attempts that count; 0 = not set

@@ -305,6 +305,79 @@ QString first_info(const DataTable& t, int col, const std::vector<Entry>& entrie
     return best ? t.cell_text(best->*field, col) : QString();
 }
 
+// How the attempts of one discipline (Ergebnis_Wert) make its value where the export carries no
+// final value (Endwert): the rule the profile describes.
+struct AttemptRule {
+    enum class Mode { Best, SumBest, AvgBest, SumAll };
+    Mode mode = Mode::Best;
+    int counted = 1; // attempts that count for SumBest and AvgBest
+    bool lower_is_better = false;
+};
+
+AttemptRule attempt_rule(const ProfileMap& profile, const QString& discipline) {
+    AttemptRule rule;
+    const auto it = profile.constFind(discipline);
+    if (it == profile.constEnd()) {
+        return rule;
+    }
+    rule.lower_is_better = it->direction == u"min";
+    rule.counted = std::max(1, it->best_of_n);
+    // Read as the rule label reads it; any other mode is the best attempt.
+    const QString mode = it->scoring_mode.trimmed().toLower();
+    if (mode == u"sum_best") {
+        rule.mode = AttemptRule::Mode::SumBest;
+    } else if (mode == u"avg_best") {
+        rule.mode = AttemptRule::Mode::AvgBest;
+    } else if (mode == u"sum_all") {
+        rule.mode = AttemptRule::Mode::SumAll;
+    }
+    return rule;
+}
+
+struct Attempt {
+    double value = 0;
+    int row = -1;
+};
+
+// The value of the attempts (in their order, at least one) under the rule, and the row of the
+// attempt it is (-1 for a sum or an average). Among equal attempts the earliest counts.
+Attempt score_attempts(std::vector<Attempt>& attempts, const AttemptRule& rule) {
+    if (rule.mode == AttemptRule::Mode::SumAll) {
+        double sum = 0;
+        for (const Attempt& a : attempts) {
+            sum += a.value;
+        }
+        return Attempt{sum, attempts.size() == 1 ? attempts.front().row : -1};
+    }
+    std::stable_sort(attempts.begin(), attempts.end(), [&rule](const Attempt& a, const Attempt& b) {
+        return rule.lower_is_better ? a.value < b.value : a.value > b.value;
+    });
+    if (rule.mode == AttemptRule::Mode::Best) {
+        return attempts.front();
+    }
+    const size_t n = std::min(attempts.size(), static_cast<size_t>(rule.counted));
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+        sum += attempts[i].value;
+    }
+    const double value =
+        rule.mode == AttemptRule::Mode::AvgBest ? sum / static_cast<double>(n) : sum;
+    return Attempt{value, n == 1 ? attempts.front().row : -1};
+}
+
+// A sum or an average as the summary shows it: at most two decimals, decimal comma, the unit.
+QString attempt_value_text(double value, const QString& unit) {
+    QString text = QString::number(core::round_half_even(value, 2), 'f', 2);
+    while (text.endsWith(u'0')) {
+        text.chop(1);
+    }
+    if (text.endsWith(u'.')) {
+        text.chop(1);
+    }
+    text.replace(u'.', u',');
+    return unit.trimmed().isEmpty() ? text : text + u' ' + unit.trimmed();
+}
+
 int first_present(const std::vector<Cell>* cells, int row) {
     return cells && !core::is_missing((*cells)[row]) ? row : -1;
 }
@@ -473,9 +546,11 @@ EvaluationResult _evaluate(const EvaluationOptions& options) {
     const auto master_key_cols = master.column_indexes(key_names);
     add_iso_birthday(clean);
 
-    const int value_col = clean.has_column(QStringLiteral("Endwert"))
-                              ? clean.column_index(QStringLiteral("Endwert"))
-                              : clean.column_index(QStringLiteral("Ergebnis_Wert"));
+    // The final value counts where the export carries one; otherwise the attempts, by the
+    // profile's rule.
+    const int final_col = clean.column_index(QStringLiteral("Endwert"));
+    const int attempt_col = clean.column_index(QStringLiteral("Ergebnis_Wert"));
+    const int attempt_display_col = clean.column_index(QStringLiteral("Ergebnis"));
     const int display_col = clean.has_column(QStringLiteral("Endwert_Anzeige"))
                                 ? clean.column_index(QStringLiteral("Endwert_Anzeige"))
                                 : clean.column_index(QStringLiteral("Ergebnis"));
@@ -548,8 +623,15 @@ EvaluationResult _evaluate(const EvaluationOptions& options) {
             i = j;
         }
     }
-    const auto& value_cells = clean.column(value_col).cells;
+    const auto* final_cells = final_col >= 0 ? &clean.column(final_col).cells : nullptr;
+    const auto* attempt_cells = attempt_col >= 0 ? &clean.column(attempt_col).cells : nullptr;
     const auto& display_column = clean.column(display_col);
+    std::vector<AttemptRule> rules;
+    rules.reserve(static_cast<size_t>(names.size()));
+    for (const QString& name : names) {
+        rules.push_back(attempt_rule(result.profile, name));
+    }
+    std::vector<Attempt> attempts;
     const auto* kategorie_cells = kategorie_col >= 0 ? &clean.column(kategorie_col).cells : nullptr;
     const auto* messart_cells = messart_col >= 0 ? &clean.column(messart_col).cells : nullptr;
     const auto* einheit_cells = einheit_col >= 0 ? &clean.column(einheit_col).cells : nullptr;
@@ -560,15 +642,22 @@ EvaluationResult _evaluate(const EvaluationOptions& options) {
         e.student = student_of[first];
         e.lead_row = first;
         bool has_display = false;
+        attempts.clear();
         size_t j = i;
         for (; j < rows.size() && disc_of[rows[j]] == disc_of[first] &&
                student_of[rows[j]] == e.student;
              ++j) {
             const int r = rows[j];
-            if (std::isnan(e.value)) {
-                const auto v = core::cell_as_number(value_cells[r]);
+            if (final_cells != nullptr && std::isnan(e.value)) {
+                const auto v = core::cell_as_number((*final_cells)[r]);
                 if (v && !std::isnan(*v)) {
                     e.value = *v;
+                }
+            }
+            if (attempt_cells != nullptr) {
+                const auto v = core::cell_as_number((*attempt_cells)[r]);
+                if (v && !std::isnan(*v)) {
+                    attempts.push_back(Attempt{*v, r});
                 }
             }
             if (!has_display && !core::is_missing(display_column.cells[r])) {
@@ -584,6 +673,21 @@ EvaluationResult _evaluate(const EvaluationOptions& options) {
             if (e.einheit_row < 0) {
                 e.einheit_row = first_present(einheit_cells, r);
             }
+        }
+        if (std::isnan(e.value) && !attempts.empty()) {
+            // Shown as the attempt it is, or as the number a sum or an average makes.
+            const Attempt scored =
+                score_attempts(attempts, rules[static_cast<size_t>(disc_of[first])]);
+            e.value = scored.value;
+            const Cell* shown = scored.row >= 0 && attempt_display_col >= 0
+                                    ? &clean.at(scored.row, attempt_display_col)
+                                    : nullptr;
+            e.display = shown != nullptr && !core::is_missing(*shown)
+                            ? clean.cell_text(scored.row, attempt_display_col)
+                            : attempt_value_text(scored.value,
+                                                 e.einheit_row >= 0
+                                                     ? clean.cell_text(e.einheit_row, einheit_col)
+                                                     : QString());
         }
         entries[static_cast<size_t>(disc_of[first])].push_back(std::move(e));
         i = j;

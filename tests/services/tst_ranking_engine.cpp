@@ -429,15 +429,65 @@ private Q_SLOTS:
         QCOMPARE(column_for(res.summary_df, "Weit", {"A"}), QStringList{shown});
     }
 
-    void without_timestamp_the_first_value_counts() {
-        // only Ergebnis_Wert / Ergebnis: the first attempt with a number counts, not the best
+    void attempts_count_by_the_profile_rule_data() {
+        // A has the attempts 3.1, 4.0 and 3.9, B 3.5 and 3.6 (no Endwert for them): the
+        // profile's rule makes each value, not the earliest attempt.
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("direction");
+        QTest::addColumn<QStringList>("points");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("best, higher is better")
+            << "best" << 1 << "max" << split("1,2") << QStringList{"4,00 m", "3,60 m"};
+        QTest::newRow("best, lower is better")
+            << "best" << 1 << "min" << split("1,2") << QStringList{"3,10 m", "3,50 m"};
+        QTest::newRow("sum of the best two")
+            << "sum_best" << 2 << "max" << split("1,2") << QStringList{"7,9 m", "7,1 m"};
+        QTest::newRow("average of the best two, lower is better")
+            << "avg_best" << 2 << "min" << split("1,2") << QStringList{"3,5 m", "3,55 m"};
+        QTest::newRow("sum of all")
+            << "Sum_All" << 0 << "max" << split("1,2") << QStringList{"11 m", "7,1 m"};
+        QTest::newRow("unknown mode: the best")
+            << "beste" << 3 << "max" << split("1,2") << QStringList{"4,00 m", "3,60 m"};
+    }
+    void attempts_count_by_the_profile_rule() {
+        QFETCH(QString, mode);
+        QFETCH(int, n);
+        QFETCH(QString, direction);
+        QFETCH(QStringList, points);
+        QFETCH(QStringList, shown);
+        ProfileMap profile = directions({{"Weit", "max"}});
+        profile["Weit"].direction = direction;
+        profile["Weit"].scoring_mode = mode;
+        profile["Weit"].best_of_n = n;
+        EvaluationOptions o;
+        o.profile = profile;
+        const QStringList attempts{"A;M;5a;m;Weit;;ungültig;m",  "A;M;5a;m;Weit;3.1;3,10 m;m",
+                                   "A;M;5a;m;Weit;4,0;4,00 m;m", "A;M;5a;m;Weit;3.9;3,90 m;m",
+                                   "B;M;5a;m;Weit;3.5;3,50 m;m", "B;M;5a;m;Weit;3.6;3,60 m;m"};
         Fixture fx;
-        const auto res = fx.evaluate("Vorname;Nachname;Klasse;Geschlecht;Disziplin;Ergebnis_Wert;"
-                                     "Ergebnis",
-                                     {"A;M;5a;m;Weit;;ungültig", "A;M;5a;m;Weit;3.1;3,10",
-                                      "A;M;5a;m;Weit;4.0;4,00", "B;M;5a;m;Weit;3.5;3,50"});
-        QCOMPARE(column_for(res.summary_df, "Punkte_Weit", {"A", "B"}), (QStringList{"2", "1"}));
-        QCOMPARE(column_for(res.summary_df, "Weit", {"A", "B"}), (QStringList{"ungültig", "3,50"}));
+        const auto without_final = fx.evaluate(
+            "Vorname;Nachname;Klasse;Geschlecht;Disziplin;Ergebnis_Wert;Ergebnis;Einheit", attempts,
+            o);
+        QCOMPARE(column_for(without_final.summary_df, "Punkte_Weit", {"A", "B"}), points);
+        QCOMPARE(column_for(without_final.summary_df, "Weit", {"A", "B"}), shown);
+
+        // An Endwert column that is empty for these students: the same. Where it holds the
+        // final value, that value counts.
+        QStringList with_final;
+        for (const QString& line : attempts) {
+            with_final << line + u';';
+        }
+        const QString header =
+            "Vorname;Nachname;Klasse;Geschlecht;Disziplin;Ergebnis_Wert;Ergebnis;Einheit;Endwert";
+        const auto empty_final = fx.evaluate(header, with_final, o);
+        QCOMPARE(column_for(empty_final.summary_df, "Punkte_Weit", {"A", "B"}), points);
+        QCOMPARE(column_for(empty_final.summary_df, "Weit", {"A", "B"}), shown);
+        with_final << "A;M;5a;m;Weit;;;m;1"
+                   << "B;M;5a;m;Weit;;;m;2";
+        const auto final_value = fx.evaluate(header, with_final, o);
+        QCOMPARE(column_for(final_value.summary_df, "Punkte_Weit", {"A", "B"}),
+                 direction == u"min" ? split("1,2") : split("2,1"));
     }
 
     void students_without_value_rank_behind_data() {
