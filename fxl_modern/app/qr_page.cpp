@@ -270,6 +270,9 @@ void MainWindow::_on_qr_export_success(const QVariant& result) {
                            .arg(QFileInfo(regular).fileName());
         }
     }
+    for (const QString& notice : written.notices) {
+        message += QStringLiteral("\n\nHinweis: ") + notice;
+    }
     _offer_to_open_file(QStringLiteral("Erfolgreich"), message, written.out_pdf,
                         QStringLiteral("PDF öffnen"));
 }

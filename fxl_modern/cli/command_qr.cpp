@@ -91,6 +91,7 @@ int command_qr(const QStringList& arguments) {
     QStringList written{result.out_pdf, result.out_csv};
     written += result.created_class_pdfs;
     print_paths(written);
+    print_notices(result.notices);
     return kExitOk;
 }
 

@@ -30,8 +30,22 @@ QString beside(const QString& workbook, const QString& ending) {
 EvaluationResult run_evaluation_export(const EvaluationOptions& options) {
     EvaluationResult result = _evaluate(options);
 
-    const QString xlsx =
-        _prepare_output_file(options.out_xlsx, core::default_evaluation_filename(), {});
+    // In a fallback folder no earlier evaluation, CSV or compact list is replaced.
+    const PreparedOutput prepared = prepare_output(
+        options.out_xlsx, core::default_evaluation_filename(), {}, [&options](const QString& path) {
+            QStringList companions;
+            if (options.export_wide_csv) {
+                companions << beside(path, QStringLiteral(".csv"));
+            }
+            if (options.export_compact_pdf) {
+                companions << beside(path, QStringLiteral("_kompakt.pdf"));
+            }
+            return companions;
+        });
+    const QString& xlsx = prepared.path;
+    if (!prepared.notice.isEmpty()) {
+        result.notices.push_back(prepared.notice);
+    }
 
     const QString csv = beside(xlsx, QStringLiteral(".csv"));
     // A workbook named ….csv would be replaced by the CSV written after it and lost, while

@@ -6,6 +6,7 @@
 #include "fxl_modern/services/save_file.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +34,55 @@ QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
+bool taken(const QString& path, const CompanionPaths& companions) {
+    if (QFileInfo::exists(path)) {
+        return true;
+    }
+    if (companions) {
+        for (const QString& companion : companions(path)) {
+            if (QFileInfo::exists(companion)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The path itself when neither it nor a companion exists; otherwise the first free name with a
+// time stamp, as the payload CSV takes one: stem_20260612_104512.xlsx, then …_2.xlsx.
+QString free_place(const QString& path, const CompanionPaths& companions) {
+    if (!taken(path, companions)) {
+        return path;
+    }
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString suffix = dot > 0 ? name.mid(dot) : QString();
+    const QString stamped =
+        stem + u'_' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    QString candidate = QDir(info.path()).filePath(stamped + suffix);
+    for (int n = 2; taken(candidate, companions); ++n) {
+        candidate = QDir(info.path()).filePath(stamped + QStringLiteral("_%1").arg(n) + suffix);
+    }
+    return candidate;
+}
+
+// What the user reads when the requested folder could not take the output.
+QString fallback_notice(const QString& requested_folder, const QString& cause,
+                        const QString& fallback, const QString& target) {
+    QString text =
+        QStringLiteral("Der gewählte Ordner „%1“ konnte nicht verwendet werden: %2 Die Ausgabe "
+                       "wurde deshalb in „%3“ gespeichert.")
+            .arg(native(requested_folder), cause, native(QFileInfo(target).absolutePath()));
+    if (target != fallback) {
+        text += QStringLiteral(" Was dort schon unter dem Namen „%1“ lag, blieb unverändert; die "
+                               "neue Datei heißt „%2“.")
+                    .arg(QFileInfo(fallback).fileName(), QFileInfo(target).fileName());
+    }
+    return text;
+}
+
 } // namespace
 
 void _verify_writable_dir(const QString& folder) {
@@ -57,8 +107,8 @@ void _verify_writable_dir(const QString& folder) {
     }
 }
 
-QString _prepare_output_file(const QString& requested, const QString& default_name,
-                             const QStringList& fallback_dirs) {
+PreparedOutput prepare_output(const QString& requested, const QString& default_name,
+                              const QStringList& fallback_dirs, const CompanionPaths& companions) {
     QString text = requested.trimmed();
     while (text.startsWith(u'"')) {
         text.remove(0, 1);
@@ -89,8 +139,12 @@ QString _prepare_output_file(const QString& requested, const QString& default_na
             candidates.push_back(QDir(QDir::fromNativeSeparators(folder)).filePath(file_name));
         }
     }
+    candidates.push_back(
+        QFileInfo(QDir::fromNativeSeparators(core::default_output_path(default_name)))
+            .absoluteFilePath());
     QString cause;
-    auto try_candidate = [&cause](const QString& candidate) {
+    QString first_cause;
+    auto try_candidate = [&](const QString& candidate) {
         const QString folder = QFileInfo(candidate).absolutePath();
         try {
             make_folder(folder);
@@ -98,25 +152,33 @@ QString _prepare_output_file(const QString& requested, const QString& default_na
             return true;
         } catch (const core::FxlError& e) {
             cause = e.message();
+            if (first_cause.isEmpty()) {
+                first_cause = cause;
+            }
             return false;
         }
     };
-    for (const auto& candidate : candidates) {
-        if (try_candidate(candidate)) {
-            return native(candidate);
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        if (!try_candidate(candidates[i])) {
+            continue;
         }
-    }
-    const QString fallback =
-        QFileInfo(QDir::fromNativeSeparators(core::default_output_path(default_name)))
-            .absoluteFilePath();
-    if (try_candidate(fallback)) {
-        return native(fallback);
+        if (i == 0) {
+            return PreparedOutput{native(candidates[i]), QString()};
+        }
+        const QString target = free_place(candidates[i], companions);
+        return PreparedOutput{native(target), fallback_notice(QFileInfo(path).absolutePath(),
+                                                              first_cause, candidates[i], target)};
     }
     throw core::OutputFolderError(
         QStringLiteral(
             "Ausgabeordner kann nicht angelegt werden:\n%1\n\nUrsache: %2\n\nBitte unter "
             "'Speichern unter...' einen vorhandenen, beschreibbaren Ordner auswählen.")
             .arg(native(QFileInfo(path).absolutePath()), cause));
+}
+
+QString _prepare_output_file(const QString& requested, const QString& default_name,
+                             const QStringList& fallback_dirs) {
+    return prepare_output(requested, default_name, fallback_dirs).path;
 }
 
 } // namespace fxl::services

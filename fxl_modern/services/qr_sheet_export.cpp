@@ -277,23 +277,30 @@ QrExportResult run_qr_export(const QrExportOptions& options) {
             fallback_dirs << QFileInfo(file).absolutePath();
         }
     }
-    QrExportResult result;
-    result.out_pdf =
-        _prepare_output_file(options.out_pdf, QStringLiteral("fxl_qr_codes.pdf"), fallback_dirs);
-
     // Plain character order of the class text: "10a" before "5a".
     std::map<QString, std::vector<int>> by_class;
-    QStringList class_paths;
+    QStringList classes;
     if (options.split_by_class) {
         for (int row = 0; row < students.row_count(); ++row) {
             by_class[field_text(students, row, klasse)].push_back(row);
         }
-        QStringList classes;
         for (const auto& entry : by_class) {
             classes << entry.first;
         }
-        class_paths = qr_class_pdf_paths(result.out_pdf, classes);
     }
+
+    QrExportResult result;
+    // In a fallback folder no earlier sheet, payload CSV or class PDF is replaced.
+    const PreparedOutput prepared = prepare_output(
+        options.out_pdf, QStringLiteral("fxl_qr_codes.pdf"), fallback_dirs,
+        [&classes](const QString& pdf) {
+            return QStringList{qr_payload_csv_path(pdf)} + qr_class_pdf_paths(pdf, classes);
+        });
+    result.out_pdf = prepared.path;
+    if (!prepared.notice.isEmpty()) {
+        result.notices.push_back(prepared.notice);
+    }
+    const QStringList class_paths = qr_class_pdf_paths(result.out_pdf, classes);
     refuse_overwriting_inputs(QStringList{result.out_pdf, qr_payload_csv_path(result.out_pdf)} +
                                   class_paths,
                               options.files);

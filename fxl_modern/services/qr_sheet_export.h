@@ -31,6 +31,8 @@ struct QrExportResult {
     QString out_pdf;                // main PDF (possibly in a fallback folder)
     QString out_csv;                // payload CSV (regular or time-stamped name)
     QStringList created_class_pdfs; // per-class PDFs in the order written
+    // German sentences the user reads with the result: an output put elsewhere than asked.
+    QStringList notices;
 };
 
 // One of the two card layouts on an A4 portrait page. Margin in millimetres, all else in points.

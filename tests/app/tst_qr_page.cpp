@@ -590,11 +590,34 @@ void TestQrPage::unwritable_output_folder_falls_back_to_the_lists_folder() {
 
     const QString pdf = QDir(folder).filePath("karten.pdf");
     const QString csv = QDir(folder).filePath("karten.payload.csv");
+    const QString why = QStringLiteral("Hinweis: Der gewählte Ordner „%1/ausgabe“ konnte nicht "
+                                       "verwendet werden: „%1“ ist eine Datei, kein Ordner. Die "
+                                       "Ausgabe wurde deshalb in „%2“ gespeichert.")
+                            .arg(blocker, folder);
     QCOMPARE(window.boxes.size(), 1);
     QCOMPARE(window.boxes[0].title, "Erfolgreich");
-    QCOMPARE(window.boxes[0].text, "QR-PDF erstellt:\n" + pdf + "\n\nPayload-CSV:\n" + csv);
+    QCOMPARE(window.boxes[0].text,
+             "QR-PDF erstellt:\n" + pdf + "\n\nPayload-CSV:\n" + csv + "\n\n" + why);
     QCOMPARE(PdfDocument(pdf).page_count(), 1);
     QVERIFY(QFile::exists(csv));
+
+    // Once more: the cards already there stay, the new ones take a free name.
+    const QByteArray first_cards = fxl::test::read_file(pdf);
+    window.boxes.clear();
+    export_and_wait(window);
+    QCOMPARE(window.boxes.size(), 1);
+    const QStringList written = QDir(folder).entryList({"karten_*.pdf"}, QDir::Files);
+    QCOMPARE(written.size(), 1);
+    const QString second = QDir(folder).filePath(written.first());
+    QVERIFY2(window.boxes[0].text.startsWith("QR-PDF erstellt:\n" + second + "\n"),
+             qPrintable(window.boxes[0].text));
+    QVERIFY2(window.boxes[0].text.endsWith(
+                 QStringLiteral(" Was dort schon unter dem Namen „karten.pdf“ lag, blieb "
+                                "unverändert; die neue Datei heißt „%1“.")
+                     .arg(written.first())),
+             qPrintable(window.boxes[0].text));
+    QCOMPARE(fxl::test::read_file(pdf), first_cards);
+    QCOMPARE(PdfDocument(second).page_count(), 1);
 }
 
 void TestQrPage::payload_csv_held_open_is_named_in_the_message() {

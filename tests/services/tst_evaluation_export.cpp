@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -157,18 +158,69 @@ private Q_SLOTS:
         QVERIFY(QDir(out.path()).isEmpty());
     }
 
-    void unusable_folder_falls_back_to_default_name() {
+    void unusable_folder_falls_back_without_replacing_anything_data() {
+        QTest::addColumn<QString>("earlier"); // already in the default folder
+        QTest::addColumn<bool>("free_name");
+        QTest::newRow("nothing there") << QString() << false;
+        QTest::newRow("an earlier evaluation") << ".xlsx" << true;
+        QTest::newRow("an earlier result CSV") << ".csv" << true;
+    }
+    void unusable_folder_falls_back_without_replacing_anything() {
+        QFETCH(QString, earlier);
+        QFETCH(bool, free_name);
         QTemporaryDir out;
         QFile blocker(out.filePath("datei"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
+        const QDir folder(fxl::core::get_default_output_dir());
+        const QString regular = folder.filePath(fxl::core::default_evaluation_filename());
+        const QString stem = regular.chopped(5);
+        if (!earlier.isEmpty()) {
+            QFile old(stem + earlier);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("die Auswertung von gestern");
+        }
         EvaluationOptions options =
             options_for(results(school_lines()), out.filePath("datei/unter/wunsch.xlsx"));
+        options.export_wide_csv = true;
         const auto result = run_evaluation_export(options);
-        QCOMPARE(*result.out_xlsx, QDir(fxl::core::get_default_output_dir())
-                                       .filePath(fxl::core::default_evaluation_filename()));
+
+        QCOMPARE(QFileInfo(*result.out_xlsx).path(), folder.path());
+        if (free_name) {
+            QVERIFY2(
+                QFileInfo(*result.out_xlsx).fileName().startsWith(QFileInfo(stem).fileName() + "_"),
+                qPrintable(*result.out_xlsx));
+            QCOMPARE(read_all(stem + earlier), QByteArray("die Auswertung von gestern"));
+        } else {
+            QCOMPARE(*result.out_xlsx, regular);
+        }
         QVERIFY(QFile::exists(*result.out_xlsx));
-        QFile::remove(*result.out_xlsx);
+        QCOMPARE(*result.out_csv, result.out_xlsx->chopped(5) + ".csv");
+        QCOMPARE(result.notices.size(), 1);
+        const QString& notice = result.notices.front();
+        QVERIFY2(notice.startsWith(QStringLiteral("Der gewählte Ordner „%1“ konnte nicht verwendet "
+                                                  "werden: ")
+                                       .arg(out.filePath("datei/unter"))),
+                 qPrintable(notice));
+        QVERIFY2(notice.contains(QStringLiteral("Die Ausgabe wurde deshalb in „%1“ gespeichert.")
+                                     .arg(folder.path())),
+                 qPrintable(notice));
+        QCOMPARE(notice.contains("blieb unverändert"), free_name);
+        for (const QString& name : folder.entryList({"fxl_auswertung_*"}, QDir::Files)) {
+            QFile::remove(folder.filePath(name));
+        }
+    }
+
+    void requested_folder_replaces_and_says_nothing() {
+        QTemporaryDir out;
+        const QString xlsx = out.filePath("wunsch.xlsx");
+        QFile old(xlsx);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        const auto result = run_evaluation_export(options_for(results(school_lines()), xlsx));
+        QCOMPARE(*result.out_xlsx, xlsx);
+        QVERIFY(result.notices.isEmpty());
+        QVERIFY(QFileInfo(xlsx).size() > 0);
     }
 
     void workbook_named_like_its_csv_is_not_replaced_by_it_data() {
