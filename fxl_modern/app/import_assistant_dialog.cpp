@@ -223,11 +223,13 @@ void ImportAssistantDialog::_load_preview() {
     if (mode == ImportMode::students) {
         const QStringList columns = df.column_names();
         fill_mapping_combos(mapping_combos(), columns);
-        // The mapping passed in wins field by field over the suggestion.
+        // The mapping passed in wins field by field over the suggestion, where this file has
+        // the column it names; elsewhere the file's own column is proposed, as the export maps
+        // a list that lacks a column.
         result_mapping = services::auto_map_columns(columns);
         for (const QString& field : core::student_target_fields()) {
-            const QString passed = passed_mapping_.value(field);
-            if (!passed.isEmpty()) {
+            const QString passed = passed_mapping_.value(field).trimmed();
+            if (!passed.isEmpty() && columns.contains(passed)) {
                 result_mapping.insert(field, passed);
             }
         }

@@ -254,7 +254,8 @@ void MainWindow::run_qr_export() {
 void MainWindow::_on_qr_export_success(const QVariant& result) {
     const auto written = result.value<services::QrExportResult>();
     _set_status(QStringLiteral("QR-Export fertig."));
-    QString message = QStringLiteral("QR-PDF erstellt:\n") + written.out_pdf;
+    QString message = QStringLiteral("QR-PDF erstellt:\n") + written.out_pdf +
+                      QStringLiteral("\n\n") + services::qr_export_counts(written).join(u'\n');
     if (!written.created_class_pdfs.isEmpty()) {
         message += QStringLiteral("\n\nZusätzliche Klassen-PDFs: %1")
                        .arg(written.created_class_pdfs.size());

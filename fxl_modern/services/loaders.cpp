@@ -5,6 +5,9 @@
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/core/number_syntax.h"
 
+#include <QFileInfo>
+#include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -39,6 +42,34 @@ int mapped_column(const DataTable& table, const QString& name) {
 
 QString cell_trimmed(const DataTable& table, int row, int col) {
     return table.cell_text(row, col).trimmed();
+}
+
+const QString kBirthday = QStringLiteral("Geburtstag");
+
+QString file_label(const QString& path) {
+    return QStringLiteral("„%1“").arg(QFileInfo(path).fileName());
+}
+
+// "„b.csv“: 3 Zeilen ohne Vorname, Nachname oder Klasse übersprungen (2 ohne Klasse, 1 ohne
+// Nachname)."; empty when the list left none out.
+QString left_out_sentence(const QString& file, const std::array<int, 3>& counts) {
+    static const QStringList names{QStringLiteral("Vorname"), QStringLiteral("Nachname"),
+                                   QStringLiteral("Klasse")};
+    int total = 0;
+    QStringList parts;
+    for (size_t f = 0; f < counts.size(); ++f) {
+        if (counts[f] > 0) {
+            total += counts[f];
+            parts.push_back(
+                QStringLiteral("%1 ohne %2").arg(counts[f]).arg(names[static_cast<qsizetype>(f)]));
+        }
+    }
+    if (total == 0) {
+        return QString();
+    }
+    return QStringLiteral("%1: %2 ohne Vorname, Nachname oder Klasse übersprungen (%3).")
+        .arg(file, total == 1 ? QStringLiteral("1 Zeile") : QStringLiteral("%1 Zeilen").arg(total),
+             parts.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -101,64 +132,158 @@ core::StudentMapping auto_map_columns(const QStringList& columns) {
     return mapping;
 }
 
-DataTable load_students_df(const QStringList& paths, const core::StudentMapping& mapping) {
+StudentIntake load_students(const QStringList& paths, const core::StudentMapping& mapping) {
     const QStringList& fields = core::student_target_fields();
-    DataTable out;
+    StudentIntake intake;
     for (const auto& f : fields) {
-        out.add_column(f);
+        intake.students.add_column(f);
     }
-    const DataTable all = read_all_normalized(paths);
-    if (all.row_count() == 0) {
-        return out;
+    std::vector<DataTable> lists;
+    lists.reserve(static_cast<size_t>(paths.size()));
+    bool any_rows = false;
+    for (const auto& path : paths) {
+        lists.push_back(core::normalize_columns(core::read_csv_smart(path)));
+        any_rows = any_rows || lists.back().row_count() > 0;
+    }
+    if (!any_rows) {
+        return intake;
     }
     const QStringList unmapped = core::missing_required_fields(mapping);
     if (!unmapped.isEmpty()) {
         throw core::DataError(QStringLiteral("Spaltenzuordnung unvollständig: ") +
                               unmapped.join(QStringLiteral(", ")));
     }
-    std::vector<int> source(fields.size(), -1);
-    for (int f = 0; f < fields.size(); ++f) {
+
+    // The source column of every field in every list that has rows.
+    const int n_fields = static_cast<int>(fields.size());
+    std::vector<std::vector<int>> source(lists.size(), std::vector<int>(n_fields, -1));
+    QStringList refused;
+    for (int f = 0; f < n_fields; ++f) {
         const QString name = mapping.value(fields[f]).trimmed();
         if (name.isEmpty()) {
             continue; // only the birthday may stay unmapped
         }
-        source[f] = mapped_column(all, name);
-        if (source[f] < 0) {
+        bool named_somewhere = false;
+        for (size_t i = 0; i < lists.size(); ++i) {
+            source[i][f] = mapped_column(lists[i], name);
+            named_somewhere = named_somewhere || source[i][f] >= 0;
+        }
+        if (!named_somewhere) {
             throw core::MissingColumnError(
                 QStringLiteral("Die zugeordnete Spalte „%1“ (für %2) gibt es in keiner der "
                                "Schülerlisten.")
                     .arg(name, fields[f]));
         }
     }
-    const int sex = fields.indexOf(QStringLiteral("Geschlecht"));
-    std::vector<std::vector<Cell>> cols(fields.size());
-    for (int r = 0; r < all.row_count(); ++r) {
-        QString values[5];
-        for (int f = 0; f < fields.size(); ++f) {
-            values[f] = source[f] < 0 ? QString() : cell_trimmed(all, r, source[f]);
-        }
-        QString& g = values[sex];
-        g = g.toLower();
-        if (g == QLatin1String("male")) {
-            g = QStringLiteral("m");
-        } else if (g == QLatin1String("female")) {
-            g = QStringLiteral("w");
-        }
-        if (values[0].isEmpty() || values[1].isEmpty() || values[2].isEmpty()) {
+    for (size_t i = 0; i < lists.size(); ++i) {
+        if (lists[i].row_count() == 0) {
             continue;
         }
-        for (int f = 0; f < fields.size(); ++f) {
-            cols[f].emplace_back(std::move(values[f]));
+        // A list whose headers differ from the first one's: the automatic rule finds its own.
+        const core::StudentMapping own = auto_map_columns(lists[i].column_names());
+        QStringList lacking;
+        for (int f = 0; f < n_fields; ++f) {
+            if (source[i][f] >= 0 || mapping.value(fields[f]).trimmed().isEmpty()) {
+                continue;
+            }
+            const QString found = own.value(fields[f]);
+            source[i][f] = found.isEmpty() ? -1 : lists[i].column_index(found);
+            if (source[i][f] < 0) {
+                lacking.push_back(fields[f]);
+            }
+        }
+        const QString file = file_label(paths[static_cast<qsizetype>(i)]);
+        if (lacking.contains(kBirthday)) {
+            intake.notices.push_back(
+                QStringLiteral("Die Schülerliste %1 hat keine Spalte für den Geburtstag; ihre "
+                               "Karten tragen keinen.")
+                    .arg(file));
+            lacking.removeAll(kBirthday);
+        }
+        if (!lacking.isEmpty()) {
+            refused.push_back(
+                QStringLiteral("%1 (%2)").arg(file, lacking.join(QStringLiteral(", "))));
+        }
+    }
+    if (!refused.isEmpty()) {
+        throw core::DataError(
+            QStringLiteral("Diese Schülerlisten haben keine Spalte für ein Pflichtfeld: %1. Bitte "
+                           "die Spaltenköpfe der Listen prüfen.")
+                .arg(refused.join(QStringLiteral("; "))));
+    }
+
+    const int sex = static_cast<int>(fields.indexOf(QStringLiteral("Geschlecht")));
+    std::vector<std::vector<Cell>> cols(fields.size());
+    std::vector<int> list_of; // list of every row taken
+    std::vector<std::array<int, 3>> left_out(lists.size(), {0, 0, 0});
+    for (size_t i = 0; i < lists.size(); ++i) {
+        const DataTable& list = lists[i];
+        for (int r = 0; r < list.row_count(); ++r) {
+            QString values[5];
+            bool any_text = false;
+            for (int f = 0; f < n_fields; ++f) {
+                values[f] = source[i][f] < 0 ? QString() : cell_trimmed(list, r, source[i][f]);
+                any_text = any_text || !values[f].isEmpty();
+            }
+            QString& g = values[sex];
+            g = g.toLower();
+            if (g == QLatin1String("male")) {
+                g = QStringLiteral("m");
+            } else if (g == QLatin1String("female")) {
+                g = QStringLiteral("w");
+            }
+            const auto empty =
+                std::find_if(values, values + 3, [](const QString& v) { return v.isEmpty(); });
+            if (empty != values + 3) {
+                if (any_text) {
+                    ++left_out[i][static_cast<size_t>(empty - values)];
+                }
+                continue;
+            }
+            for (int f = 0; f < n_fields; ++f) {
+                cols[f].emplace_back(std::move(values[f]));
+            }
+            list_of.push_back(static_cast<int>(i));
         }
     }
     DataTable students;
-    for (int f = 0; f < fields.size(); ++f) {
+    for (int f = 0; f < n_fields; ++f) {
         students.add_column(fields[f], std::move(cols[f]));
     }
-    if (students.row_count() == 0) {
-        return out;
+    std::vector<int> repeated(lists.size(), 0);
+    if (students.row_count() > 0) {
+        const std::vector<int> firsts = students.first_of_equal_rows({0, 1, 2, 3, 4});
+        std::vector<char> kept(list_of.size(), 0);
+        for (int r : firsts) {
+            kept[static_cast<size_t>(r)] = 1;
+        }
+        for (size_t r = 0; r < kept.size(); ++r) {
+            repeated[static_cast<size_t>(list_of[r])] += kept[r] ? 0 : 1;
+        }
+        intake.students = students.take_rows(firsts);
     }
-    return students.drop_duplicate_rows({0, 1, 2, 3, 4});
+    for (size_t i = 0; i < lists.size(); ++i) {
+        const QString file = file_label(paths[static_cast<qsizetype>(i)]);
+        if (const QString s = left_out_sentence(file, left_out[i]); !s.isEmpty()) {
+            intake.skipped.push_back(s);
+        }
+        if (repeated[i] > 0) {
+            intake.skipped.push_back(
+                repeated[i] == 1
+                    ? QStringLiteral("%1: 1 Zeile gleicht einem schon gelesenen Schüler und wurde "
+                                     "nur einmal übernommen.")
+                          .arg(file)
+                    : QStringLiteral("%1: %2 Zeilen gleichen schon gelesenen Schülern und wurden "
+                                     "nur einmal übernommen.")
+                          .arg(file)
+                          .arg(repeated[i]));
+        }
+    }
+    return intake;
+}
+
+DataTable load_students_df(const QStringList& paths, const core::StudentMapping& mapping) {
+    return load_students(paths, mapping).students;
 }
 
 } // namespace fxl::services

@@ -13,8 +13,25 @@ core::DataTable load_eval_raw_df(const QStringList& paths);
 // Proposes a column for each of the five target fields (or the empty text).
 core::StudentMapping auto_map_columns(const QStringList& columns);
 
-// The student table (Vorname, Nachname, Klasse, Geschlecht, Geburtstag as text), one row per
-// distinct student. Throws DataError "Spaltenzuordnung unvollständig: …" for unmapped fields.
+// The student lists as the QR export takes them, and what the intake left out.
+struct StudentIntake {
+    // Vorname, Nachname, Klasse, Geschlecht, Geburtstag as text, one row per distinct student.
+    core::DataTable students;
+    // Per list, a German sentence for its rows left out: without Vorname, Nachname or Klasse
+    // (counted by the first of these that is empty; rows with no text at all are no students),
+    // and rows equal to a student read before.
+    QStringList skipped;
+    // Other sentences: a list without a column for the birthday that the mapping names.
+    QStringList notices;
+};
+
+// Reads every list by its own columns: a field takes the column the mapping names where the
+// list has it, else the column the automatic mapping finds in that list. Throws DataError
+// "Spaltenzuordnung unvollständig: …" for unmapped fields, MissingColumnError for a mapped
+// column that no list has, and DataError naming each list and required field that has no column.
+StudentIntake load_students(const QStringList& paths, const core::StudentMapping& mapping);
+
+// The student table of load_students.
 core::DataTable load_students_df(const QStringList& paths, const core::StudentMapping& mapping);
 
 } // namespace fxl::services

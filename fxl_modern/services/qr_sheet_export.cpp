@@ -248,9 +248,15 @@ QStringList qr_class_pdf_paths(const QString& main_pdf, const QStringList& class
 }
 
 QrExportResult run_qr_export(const QrExportOptions& options) {
-    core::DataTable students = load_students_df(options.files, options.mapping);
+    StudentIntake intake = load_students(options.files, options.mapping);
+    core::DataTable& students = intake.students;
     if (students.row_count() == 0) {
-        throw core::DataError(QStringLiteral("Keine gültigen Schülerdaten gefunden."));
+        // Where every row was left out, the reasons tell the teacher what to mend.
+        QString message = QStringLiteral("Keine gültigen Schülerdaten gefunden.");
+        if (!intake.skipped.isEmpty()) {
+            message += QStringLiteral("\n\n") + intake.skipped.join(u'\n');
+        }
+        throw core::DataError(message);
     }
 
     const int vorname = students.column_index(QStringLiteral("Vorname"));
@@ -290,6 +296,9 @@ QrExportResult run_qr_export(const QrExportOptions& options) {
     }
 
     QrExportResult result;
+    result.card_count = students.row_count();
+    result.skipped = intake.skipped;
+    result.notices = intake.notices;
     // In a fallback folder no earlier sheet, payload CSV or class PDF is replaced.
     const PreparedOutput prepared = prepare_output(
         options.out_pdf, QStringLiteral("fxl_qr_codes.pdf"), fallback_dirs,
@@ -346,6 +355,10 @@ QrExportResult run_qr_export(const QrExportOptions& options) {
         }
     }
     return result;
+}
+
+QStringList qr_export_counts(const QrExportResult& result) {
+    return QStringList{QStringLiteral("QR-Karten: %1").arg(result.card_count)} + result.skipped;
 }
 
 QString qr_payload_csv_path(const QString& main_pdf) {

@@ -31,9 +31,16 @@ struct QrExportResult {
     QString out_pdf;                // main PDF (possibly in a fallback folder)
     QString out_csv;                // payload CSV (regular or time-stamped name)
     QStringList created_class_pdfs; // per-class PDFs in the order written
-    // German sentences the user reads with the result: an output put elsewhere than asked.
+    int card_count = 0;             // cards in the main PDF, one per student
+    // Per student list, the German sentences for its rows left out (StudentIntake::skipped).
+    QStringList skipped;
+    // German sentences the user reads with the result: an output put elsewhere than asked, a
+    // list without a birthday column.
     QStringList notices;
 };
+
+// The counts of an export as the user reads them: "QR-Karten: 36", then the rows left out.
+QStringList qr_export_counts(const QrExportResult& result);
 
 // One of the two card layouts on an A4 portrait page. Margin in millimetres, all else in points.
 struct QrLayout {

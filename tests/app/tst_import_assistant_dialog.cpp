@@ -69,7 +69,7 @@ private slots:
     void evaluation_overview();
     void student_list_with_other_spellings();
     void preview_shows_150_of_400_rows();
-    void passed_mapping_wins_and_auto_map_ignores_it();
+    void passed_mapping_wins_where_the_file_has_the_column();
     void accept_needs_the_required_fields();
     void unreadable_or_missing_first_file_data();
     void unreadable_or_missing_first_file();
@@ -193,7 +193,7 @@ void TestImportAssistantDialog::preview_shows_150_of_400_rows() {
              dialog.preview_model);
 }
 
-void TestImportAssistantDialog::passed_mapping_wins_and_auto_map_ignores_it() {
+void TestImportAssistantDialog::passed_mapping_wins_where_the_file_has_the_column() {
     const QString path =
         write_file(dir_.path(), "liste.csv", csv("Rufname;Vorname;Nachname;Klasse;Geschlecht", 3));
     // The page's mapping names "Rufname" (present) and "Kurs" (not in this file).
@@ -202,14 +202,17 @@ void TestImportAssistantDialog::passed_mapping_wins_and_auto_map_ignores_it() {
     ImportAssistantDialog dialog(ImportMode::students, {path}, passed);
     QCOMPARE(dialog.cb_map_vorname->currentText(), QStringLiteral("Rufname"));
     QCOMPARE(dialog.cb_map_nachname->currentText(), QStringLiteral("Nachname"));
-    // The suggestion "Klasse" does not replace the passed name the file lacks.
-    QCOMPARE(dialog.cb_map_klasse->currentText(), QString());
-    QCOMPARE(dialog.mapping_hint->text(), QStringLiteral("Pflichtfelder fehlen: Klasse"));
-
-    // The user chooses a class column; the hint follows and the choice is handed back.
-    dialog.cb_map_klasse->setCurrentIndex(dialog.cb_map_klasse->findText("Klasse"));
+    // Where the passed name is not in this file, the file's own column is proposed, as the
+    // overview says.
+    QCOMPARE(dialog.cb_map_klasse->currentText(), QStringLiteral("Klasse"));
+    QVERIFY(dialog.overview_text->toPlainText().contains(QStringLiteral("Klasse → Klasse")));
     QCOMPARE(dialog.mapping_hint->text(),
              QStringLiteral("Zuordnung vollständig (ohne Geburtsdatum)."));
+
+    // The user empties the class; the hint follows.
+    dialog.cb_map_klasse->setCurrentIndex(0);
+    QCOMPARE(dialog.mapping_hint->text(), QStringLiteral("Pflichtfelder fehlen: Klasse"));
+    dialog.cb_map_klasse->setCurrentIndex(dialog.cb_map_klasse->findText("Klasse"));
 
     // "Auto-Zuordnung" proposes from the file alone, without the passed mapping.
     QTest::mouseClick(find_button(&dialog, "Auto-Zuordnung"), Qt::LeftButton);

@@ -198,6 +198,7 @@ private slots:
     void payload_csv_held_open_is_named_in_the_message();
     void start_without_files_is_refused();
     void incomplete_mapping_reaches_the_error_dialog();
+    void lists_with_other_headers_are_mapped_by_their_own_columns();
     void second_start_is_refused_and_the_first_export_finishes();
 
 private:
@@ -550,7 +551,7 @@ void TestQrPage::export_writes_what_the_message_lists() {
 
     const QString pdf = out.filePath("karten.pdf");
     const QString csv = out.filePath("karten.payload.csv");
-    QString message = "QR-PDF erstellt:\n" + pdf;
+    QString message = "QR-PDF erstellt:\n" + pdf + "\n\nQR-Karten: 3";
     if (split) {
         message += "\n\nZusätzliche Klassen-PDFs: 3";
     }
@@ -596,8 +597,8 @@ void TestQrPage::unwritable_output_folder_falls_back_to_the_lists_folder() {
                             .arg(blocker, folder);
     QCOMPARE(window.boxes.size(), 1);
     QCOMPARE(window.boxes[0].title, "Erfolgreich");
-    QCOMPARE(window.boxes[0].text,
-             "QR-PDF erstellt:\n" + pdf + "\n\nPayload-CSV:\n" + csv + "\n\n" + why);
+    QCOMPARE(window.boxes[0].text, "QR-PDF erstellt:\n" + pdf +
+                                       "\n\nQR-Karten: 3\n\nPayload-CSV:\n" + csv + "\n\n" + why);
     QCOMPARE(PdfDocument(pdf).page_count(), 1);
     QVERIFY(QFile::exists(csv));
 
@@ -637,8 +638,8 @@ void TestQrPage::payload_csv_held_open_is_named_in_the_message() {
              qPrintable(csvs[0]));
     QCOMPARE(window.boxes.size(), 1);
     QCOMPARE(window.boxes[0].text,
-             "QR-PDF erstellt:\n" + out.filePath("karten.pdf") + "\n\nPayload-CSV:\n" +
-                 out.filePath(csvs[0]) +
+             "QR-PDF erstellt:\n" + out.filePath("karten.pdf") +
+                 "\n\nQR-Karten: 3\n\nPayload-CSV:\n" + out.filePath(csvs[0]) +
                  "\n\nHinweis: karten.payload.csv war gesperrt (vermutlich in einem anderen "
                  "Programm geöffnet). Die Payload-CSV wurde deshalb unter dem Namen mit "
                  "Zeitstempel gespeichert.");
@@ -676,6 +677,48 @@ void TestQrPage::incomplete_mapping_reaches_the_error_dialog() {
     // The page keeps its state; the status line keeps the start text.
     QCOMPARE(window.student_files.size(), 1);
     QCOMPARE(window.status(), "Starte QR-Export…");
+}
+
+// The combos come from the first list; a second list that names its columns otherwise still
+// gives a card to each of its students, and the box counts the cards and the rows left out.
+void TestQrPage::lists_with_other_headers_are_mapped_by_their_own_columns() {
+    RecordingWindow window;
+    QTemporaryDir out;
+    import_class_list(window, dir_.filePath("klasse_5.csv"));
+    const QString second =
+        write_list(dir_.path(), "class_6.csv",
+                   "First Name;Surname;Class;Gender\nMia;Lee;6a;female\nTom;Ray;;male\n");
+    import_through_assistant(
+        window, {second}, {.mapping = mapping("Vorname", "Surname", "Klasse", "Geschlecht", "")});
+    QCOMPARE(chosen(window), (QStringList{"Vorname", "Nachname", "Klasse", "Geschlecht", ""}));
+    window.qr_output->setText(out.filePath("karten.pdf"));
+    export_and_wait(window);
+
+    QCOMPARE(window.boxes.size(), 1);
+    QCOMPARE(window.boxes[0].title, "Erfolgreich");
+    QVERIFY2(window.boxes[0].text.startsWith(
+                 "QR-PDF erstellt:\n" + out.filePath("karten.pdf") +
+                 "\n\nQR-Karten: 4\n„class_6.csv“: 1 Zeile ohne Vorname, Nachname oder Klasse "
+                 "übersprungen (1 ohne Klasse).\n\nPayload-CSV:"),
+             qPrintable(window.boxes[0].text));
+    QVERIFY(fxl::test::read_file(out.filePath("karten.payload.csv")).contains("Mia|Lee|6a|w|"));
+    QCOMPARE(PdfDocument(out.filePath("karten.pdf")).page_count(), 1);
+
+    // A list in which a required field has no column at all is refused before anything is
+    // written, naming the list and the field.
+    const QString third =
+        write_list(dir_.path(), "ohne_klasse.csv", "Vorname;Nachname;Geschlecht\nEva;Roth;w\n");
+    window._add_student_paths({third});
+    QTemporaryDir refused;
+    window.qr_output->setText(refused.filePath("karten.pdf"));
+    window.boxes.clear();
+    export_and_wait(window);
+    QCOMPARE(window.boxes.size(), 1);
+    QCOMPARE(window.boxes[0].title, "Fehler");
+    QVERIFY2(window.boxes[0].text.startsWith("Diese Schülerlisten haben keine Spalte für ein "
+                                             "Pflichtfeld: „ohne_klasse.csv“ (Klasse)."),
+             qPrintable(window.boxes[0].text));
+    QVERIFY(QDir(refused.path()).isEmpty());
 }
 
 void TestQrPage::second_start_is_refused_and_the_first_export_finishes() {

@@ -227,12 +227,29 @@ private Q_SLOTS:
                                example("schuelerlisten/schuelerliste_klassen_5_6.csv")});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         const QStringList written = lines(r.out);
-        QCOMPARE(written.size(), 5); // PDF, payload CSV, three classes
+        // PDF, payload CSV, three classes, then the count of cards
+        QCOMPARE(written.size(), 6);
+        QCOMPARE(written[5], QString("QR-Karten: 55"));
         QCOMPARE(written[0], QDir::toNativeSeparators(pdf));
         QCOMPARE(written[1], QDir::toNativeSeparators(out("karten/karten.payload.csv")));
         const QByteArray payloads = fxl::test::read_file(written[1]);
         QVERIFY(payloads.contains("Jörg|Müller|5a|m|14.03.2014"));
         QVERIFY(payloads.contains("Björn|Öztürk|5a|m|"));
+    }
+
+    void qr_reads_each_list_by_its_own_columns_and_counts() {
+        const QString first = fxl::test::write_file(
+            dir_.path(), "zaehlen/erste.csv",
+            "Vorname;Nachname;Klasse;Geschlecht\nAnna;Muster;5a;w\nBen;;5a;m\n");
+        const QString second = fxl::test::write_file(
+            dir_.path(), "zaehlen/zweite.csv",
+            "First Name;Surname;Class;Gender\nMia;Lee;6a;female\nTom;Ray;6a;male\n");
+        const Run r = run_cli({"qr", "--out", out("zaehlen/k.pdf"), first, second});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(lines(r.out).mid(2),
+                 (QStringList{"QR-Karten: 3",
+                              QString::fromUtf8("„erste.csv“: 1 Zeile ohne Vorname, Nachname oder "
+                                                "Klasse übersprungen (1 ohne Nachname).")}));
     }
 
     void qr_mapping_override_is_used() {

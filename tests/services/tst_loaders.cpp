@@ -17,6 +17,12 @@ class TestLoaders : public QObject {
         return test::write_file(dir_.path(), name, bytes);
     }
 
+    static core::StudentMapping without_birthday() {
+        core::StudentMapping m = full_mapping();
+        m.remove("Geburtstag");
+        return m;
+    }
+
     static core::StudentMapping full_mapping() {
         return {{"Vorname", "Vorname"},
                 {"Nachname", "Nachname"},
@@ -169,6 +175,79 @@ private Q_SLOTS:
         } catch (const core::DataError& e) {
             QVERIFY(e.message().contains("Lerngruppe"));
         }
+    }
+
+    void each_list_is_mapped_by_its_own_columns() {
+        // The mapping comes from the first list; the second names its columns otherwise.
+        const QString a = file("erste.csv", "Vorname;Nachname;Klasse;Geschlecht;Geburtstag\n"
+                                            "Anna;Muster;5a;w;12.03.2012\n");
+        const QString b = file("zweite.csv", "First Name;Surname;Class;Gender\n"
+                                             "Ben;Kurz;5b;male\n");
+        const services::StudentIntake intake = services::load_students({a, b}, full_mapping());
+        const DataTable& s = intake.students;
+        QCOMPARE(s.row_count(), 2);
+        QCOMPARE((QStringList{s.cell_text(1, 0), s.cell_text(1, 1), s.cell_text(1, 2),
+                              s.cell_text(1, 3), s.cell_text(1, 4)}),
+                 (QStringList{"Ben", "Kurz", "5b", "m", ""}));
+        QCOMPARE(intake.notices, QStringList{"Die Schülerliste „zweite.csv“ hat keine Spalte für "
+                                             "den Geburtstag; ihre Karten tragen keinen."});
+        QVERIFY(intake.skipped.isEmpty());
+    }
+
+    void a_list_without_a_required_column_is_refused_data() {
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("one field")
+            << QByteArray("Vorname;Name;Klasse;Geschlecht\nBen;Kurz;5b;m\n")
+            << "Diese Schülerlisten haben keine Spalte für ein Pflichtfeld: „b.csv“ (Nachname). "
+               "Bitte die Spaltenköpfe der Listen prüfen.";
+        QTest::newRow("two fields")
+            << QByteArray("Rufname;Nachname;Gruppe;Geschlecht\nBen;Kurz;5b;m\n")
+            << "Diese Schülerlisten haben keine Spalte für ein Pflichtfeld: „b.csv“ (Vorname, "
+               "Klasse). Bitte die Spaltenköpfe der Listen prüfen.";
+    }
+    void a_list_without_a_required_column_is_refused() {
+        QFETCH(QByteArray, second);
+        QFETCH(QString, message);
+        const QString a = file("a.csv", "Vorname;Nachname;Klasse;Geschlecht\nAnna;Muster;5a;w\n");
+        const QString b = file("b.csv", second);
+        QString kind;
+        QCOMPARE(test::error_message(
+                     [&] {
+                         services::load_students({a, b}, without_birthday());
+                     },
+                     &kind),
+                 message);
+        QCOMPARE(kind, QString("DataError"));
+    }
+
+    void rows_left_out_are_counted_per_list() {
+        const QString a = file("eins.csv", "Vorname;Nachname;Klasse;Geschlecht\n"
+                                           "Anna;Muster;5a;w\n"
+                                           "Ben;;5a;m\n"
+                                           ";Kurz;;m\n"
+                                           "Cem;Lang;;m\n"
+                                           ";;;;\n");
+        const QString b = file("zwei.csv", "Vorname;Nachname;Klasse;Geschlecht\n"
+                                           "Anna;Muster;5a;w\n"
+                                           "Dana;Lang;5b;w\n"
+                                           "Emil;Lang; ;m\n");
+        const QString c = file("drei.csv", "Vorname;Nachname;Klasse;Geschlecht\n"
+                                           "Anna;Muster;5a;W\n"
+                                           "Anna;Muster;5a;w\n");
+        const services::StudentIntake intake =
+            services::load_students({a, b, c}, without_birthday());
+        QCOMPARE(intake.students.row_count(), 2);
+        QCOMPARE(intake.skipped,
+                 (QStringList{"„eins.csv“: 3 Zeilen ohne Vorname, Nachname oder Klasse "
+                              "übersprungen (1 ohne Vorname, 1 ohne Nachname, 1 ohne Klasse).",
+                              "„zwei.csv“: 1 Zeile ohne Vorname, Nachname oder Klasse "
+                              "übersprungen (1 ohne Klasse).",
+                              "„zwei.csv“: 1 Zeile gleicht einem schon gelesenen Schüler und "
+                              "wurde nur einmal übernommen.",
+                              "„drei.csv“: 2 Zeilen gleichen schon gelesenen Schülern und wurden "
+                              "nur einmal übernommen."}));
+        QVERIFY(intake.notices.isEmpty());
     }
 
     void lists_without_rows_give_no_students_even_unmapped() {

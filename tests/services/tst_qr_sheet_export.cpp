@@ -505,7 +505,8 @@ private Q_SLOTS:
                                      << "Keine gültigen Schülerdaten gefunden.";
         QTest::newRow("no class anywhere")
             << QByteArray("Vorname;Nachname;Klasse;Geschlecht\nAnna;Muster;;w\n") << true
-            << "Keine gültigen Schülerdaten gefunden.";
+            << "Keine gültigen Schülerdaten gefunden.\n\n„liste.csv“: 1 Zeile ohne Vorname, "
+               "Nachname oder Klasse übersprungen (1 ohne Klasse).";
         QTest::newRow("incomplete mapping")
             << QByteArray("Vorname;Nachname;Klasse;Geschlecht\nAnna;Muster;5a;w\n") << false
             << "Spaltenzuordnung unvollständig: Geschlecht";
