@@ -445,15 +445,19 @@ void MainWindow::run_certificate_export() {
     const bool full_source = job == kAllKinds;
     const bool filtered = !full_source && chk_cert_filtered->isChecked();
 
-    services::CertificateOptions options;
-    options.summary_df = filtered && certificate_filtered_df.row_count() > 0
-                             ? certificate_filtered_df
-                             : certificate_source_df;
-    if (options.summary_df.empty()) {
+    if (certificate_source_df.empty()) {
         _show_message(QMessageBox::Warning, QStringLiteral("Fehler"),
                       QStringLiteral("Bitte zuerst eine fertige Auswertung importieren."));
         return;
     }
+    // A filter that leaves no row would otherwise print the whole school as "gefilterten".
+    if (filtered && certificate_filtered_df.row_count() == 0) {
+        _show_message(QMessageBox::Warning, QStringLiteral("Hinweis"),
+                      QStringLiteral("Der aktuelle Filter enthält keine Datensätze."));
+        return;
+    }
+    services::CertificateOptions options;
+    options.summary_df = filtered ? certificate_filtered_df : certificate_source_df;
     QString kind = job;
     if (job == kCurrentFilter) {
         kind = cmb_cert_type_filter->currentText();

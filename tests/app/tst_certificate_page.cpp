@@ -606,9 +606,6 @@ void TestCertificatePage::print_job_data() {
                        "fxl_urkundendruck_siegerurkunde.pdf: Elif Özdemir",
                        "fxl_urkundendruck_teilnahmeurkunde.pdf: Lena Klein, Paul Braun"}
         << "gefilterten";
-    QTest::newRow("current filter, filters match nothing: whole source")
-        << current << all << "5b"
-        << "meyer" << true << every_row << "gefilterten";
     QTest::newRow("current filter, check box off: whole source")
         << current << all << "5a"
         << "" << false << every_row << "vollen";
@@ -637,11 +634,11 @@ void TestCertificatePage::print_job_data() {
         << "" << false
         << QStringList{"fxl_urkundendruck_ehrenurkunde.pdf: Anna Meyer, Tom Maier, Jonas Annaberg"}
         << "vollen";
-    QTest::newRow("one kind, filters match nothing")
+    QTest::newRow("one kind, filters match nothing, check box off")
         << "Siegerurkunde" << all << "5a"
-        << "zzz" << true
+        << "zzz" << false
         << QStringList{"fxl_urkundendruck_siegerurkunde.pdf: Elif Özdemir, Mara Anders"}
-        << "gefilterten";
+        << "vollen";
 }
 
 void TestCertificatePage::print_job() {
@@ -748,9 +745,31 @@ void TestCertificatePage::print_refusals_and_failures() {
     QCOMPARE(w.boxes[0].text, QStringLiteral("Bitte zuerst eine fertige Auswertung importieren."));
     QCOMPARE(w.status(), QStringLiteral("vorher"));
 
+    // Filters that match no row, with "Nur aktuell gefilterte Vorschau exportieren" on: refused,
+    // for the current filter and for one kind alike; "Alle Urkunden" ignores the filters.
+    w.take_over(school_summary());
+    w.cert_output->setText(QDir(dir.path()).filePath("x.pdf"));
+    QTest::keyClicks(w.edt_cert_search, QStringLiteral("zzz"));
+    QCOMPARE(w.certificate_filtered_df.row_count(), 0);
+    w._set_status(QStringLiteral("vorher"));
+    for (const QString& job :
+         {QStringLiteral("Aktueller Filter"), QStringLiteral("Ehrenurkunde")}) {
+        choose(w.cert_print_kind, job);
+        w.boxes.clear();
+        click(&w, QStringLiteral("Druck-PDF erzeugen"));
+        QVERIFY(!w.current_worker);
+        QCOMPARE(w.boxes.size(), 1);
+        QCOMPARE(w.boxes[0].icon, QMessageBox::Warning);
+        QCOMPARE(w.boxes[0].title, QStringLiteral("Hinweis"));
+        QCOMPARE(w.boxes[0].text, QStringLiteral("Der aktuelle Filter enthält keine Datensätze."));
+        QCOMPARE(w.status(), QStringLiteral("vorher"));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    w.edt_cert_search->clear();
+    w.boxes.clear();
+
     // A job that leaves no certificate: the background task reports it, nothing is written and
     // the page stays as it was.
-    w.take_over(school_summary());
     w.cert_output->setText(QDir(dir.path()).filePath("x.pdf"));
     choose(w.cmb_cert_type_filter, QStringLiteral("Ehrenurkunde"));
     choose(w.cert_print_kind, QStringLiteral("Teilnahmeurkunde"));
