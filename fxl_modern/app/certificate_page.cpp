@@ -232,6 +232,7 @@ QWidget* MainWindow::_build_certificate_page() {
             &MainWindow::_apply_certificate_filters);
     connect(cert_print_kind, &QComboBox::currentTextChanged, this,
             &MainWindow::_update_certificate_output_name);
+    connect(cert_output, &QLineEdit::textEdited, this, &MainWindow::_on_certificate_output_edited);
     connect(btn_pick_output, &QPushButton::clicked, this, &MainWindow::pick_certificate_output);
     connect(btn_print, &QPushButton::clicked, this, &MainWindow::run_certificate_export);
 
@@ -422,8 +423,13 @@ QString MainWindow::_certificate_output_slug() const {
 }
 
 void MainWindow::_update_certificate_output_name() {
-    const QString name = QStringLiteral("fxl_urkundendruck_%1.pdf").arg(_certificate_output_slug());
     const QString current = cert_output->text().trimmed();
+    // The teacher's name stays (the renderer adds the kind where it writes several files); a
+    // proposed one follows the job.
+    const QString name =
+        certificate_output_chosen
+            ? QFileInfo(current).fileName()
+            : QStringLiteral("fxl_urkundendruck_%1.pdf").arg(_certificate_output_slug());
     const QString folder = current.isEmpty() ? QString() : QFileInfo(current).path();
     if (folder.isEmpty() || folder == QLatin1String(".")) {
         cert_output->setText(core::default_output_path(name));
@@ -437,7 +443,12 @@ void MainWindow::pick_certificate_output() {
                                          QStringLiteral("PDF Datei (*.pdf)"));
     if (!path.isEmpty()) {
         cert_output->setText(QDir::toNativeSeparators(path));
+        certificate_output_chosen = true;
     }
+}
+
+void MainWindow::_on_certificate_output_edited(const QString& text) {
+    certificate_output_chosen = !text.trimmed().isEmpty();
 }
 
 void MainWindow::run_certificate_export() {

@@ -70,6 +70,9 @@ public:
     core::DataTable certificate_source_df;
     core::DataTable certificate_filtered_df;
     QString certificate_source_file; // file the certificate rows came from; empty: in memory
+    // The teacher chose the certificate output name (picked or typed): it stays when the print
+    // job or the type filter changes; a proposed name follows them.
+    bool certificate_output_chosen = false;
 
     // ---- Shell: sidebar, header, pages, status line (main_window.cpp) ---------------------
 
@@ -221,6 +224,8 @@ public:
     // preview and the meta label.
     void _apply_certificate_filters();
     void _update_certificate_output_name();
+    // A name typed into the output field is the teacher's; an emptied field is not.
+    void _on_certificate_output_edited(const QString& text);
     QString _certificate_output_slug() const;
     void pick_certificate_output();
     void run_certificate_export();

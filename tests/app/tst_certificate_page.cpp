@@ -132,6 +132,7 @@ private slots:
     void output_naming_data();
     void output_naming();
     void output_folder_rule();
+    void chosen_output_name_stays();
     void print_job_data();
     void print_job();
     void print_passes_organizer_offsets_and_test_page();
@@ -557,20 +558,11 @@ void TestCertificatePage::output_naming() {
 void TestCertificatePage::output_folder_rule() {
     QTemporaryDir dir;
     Window w;
-    const QString chosen = QDir(dir.path()).filePath(QStringLiteral("Mein Druck.pdf"));
-    w.save_file_answer = chosen;
-    click(&w, QStringLiteral("Speichern unter…"));
-    QCOMPARE(w.file_dialogs, QStringList{"Druck-PDF speichern"});
-    QCOMPARE(w.cert_output->text(), chosen);
-    // A new job replaces the chosen name and keeps its folder.
+    // A proposed name follows the job and keeps its folder.
+    w.cert_output->setText(QDir(dir.path()).filePath(QStringLiteral("fxl_urkundendruck_x.pdf")));
     choose(w.cert_print_kind, QStringLiteral("Ehrenurkunde"));
     QCOMPARE(w.cert_output->text(),
              QDir(dir.path()).filePath(QStringLiteral("fxl_urkundendruck_ehrenurkunde.pdf")));
-
-    // Cancelling keeps the text.
-    w.save_file_answer.clear();
-    click(&w, QStringLiteral("Speichern unter…"));
-    QCOMPARE(QFileInfo(w.cert_output->text()).path(), dir.path());
 
     // Without a folder of its own the name goes to the default output folder.
     for (const QString& text : {QStringLiteral("druck.pdf"), QString(), QStringLiteral("   ")}) {
@@ -580,6 +572,46 @@ void TestCertificatePage::output_folder_rule() {
         QCOMPARE(w.cert_output->text(), fxl::core::default_output_path(QStringLiteral(
                                             "fxl_urkundendruck_teilnahmeurkunde.pdf")));
     }
+}
+
+// A name the teacher chose stays the base of the output names, whatever the job and the type
+// filter; only an emptied field gets a proposed name again.
+void TestCertificatePage::chosen_output_name_stays() {
+    QTemporaryDir dir;
+    Window w;
+    w.take_over(school_summary());
+    const QString chosen = QDir(dir.path()).filePath(QStringLiteral("Mein Druck.pdf"));
+    w.save_file_answer = chosen;
+    click(&w, QStringLiteral("Speichern unter…"));
+    QCOMPARE(w.file_dialogs, QStringList{"Druck-PDF speichern"});
+    QCOMPARE(w.cert_output->text(), chosen);
+    choose(w.cert_print_kind, QStringLiteral("Ehrenurkunde"));
+    choose(w.cmb_cert_type_filter, QStringLiteral("Siegerurkunde"));
+    choose(w.cert_print_kind, QStringLiteral("Alle Urkunden"));
+    QCOMPARE(w.cert_output->text(), chosen);
+    // Cancelling the dialog keeps it too.
+    w.save_file_answer.clear();
+    click(&w, QStringLiteral("Speichern unter…"));
+    QCOMPARE(w.cert_output->text(), chosen);
+
+    // All kinds: the kind is added to the chosen name.
+    w.print_and_wait();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+             (QStringList{"Mein Druck_ehrenurkunde.pdf", "Mein Druck_siegerurkunde.pdf",
+                          "Mein Druck_teilnahmeurkunde.pdf"}));
+
+    // A typed name is the teacher's as well; a bare one goes to the default output folder.
+    w.cert_output->clear();
+    QTest::keyClicks(w.cert_output, QStringLiteral("klasse5.pdf"));
+    choose(w.cert_print_kind, QStringLiteral("Siegerurkunde"));
+    QCOMPARE(w.cert_output->text(), fxl::core::default_output_path(QStringLiteral("klasse5.pdf")));
+
+    // Emptied by the teacher: the program proposes again.
+    w.cert_output->selectAll();
+    QTest::keyClick(w.cert_output, Qt::Key_Delete);
+    choose(w.cert_print_kind, QStringLiteral("Ehrenurkunde"));
+    QCOMPARE(w.cert_output->text(),
+             fxl::core::default_output_path(QStringLiteral("fxl_urkundendruck_ehrenurkunde.pdf")));
 }
 
 void TestCertificatePage::print_job_data() {
