@@ -260,7 +260,7 @@ void MainWindow::remove_selected_eval_files() {
         }
     }
     cached_raw_df.reset();
-    rebuild_profile_from_files(true);
+    rebuild_profile_from_files(true, true);
     _update_category_status();
     _set_status(QStringLiteral("%1 Datei(en) entfernt.").arg(rows.size()));
     _mark_preview_stale();
@@ -399,9 +399,10 @@ void MainWindow::open_group_config() {
 
 // ---- Discipline profile ------------------------------------------------------------------
 
-void MainWindow::rebuild_profile_from_files(bool silent) {
+void MainWindow::rebuild_profile_from_files(bool silent, bool keep_edits) {
     if (eval_files.isEmpty()) {
         profile.clear();
+        built_profile.clear();
         cached_raw_df.reset();
         _refresh_profile_table();
         _update_category_status();
@@ -409,8 +410,9 @@ void MainWindow::rebuild_profile_from_files(bool silent) {
     }
     try {
         cached_raw_df = services::load_eval_raw_df(eval_files);
-        // Every earlier entry goes, edits from the profile dialog included.
-        profile = services::build_profile(*cached_raw_df);
+        services::ProfileMap built = services::build_profile(*cached_raw_df);
+        profile = keep_edits ? services::keep_profile_edits(built, profile, built_profile) : built;
+        built_profile = std::move(built);
         _refresh_profile_table();
         _update_category_status();
         _mark_preview_stale();
@@ -551,6 +553,9 @@ void MainWindow::run_eval_export() {
 
 void MainWindow::_store_latest_results(const services::EvaluationResult& result) {
     cached_raw_df = result.raw_df;
+    if (profile.isEmpty()) {
+        built_profile = result.profile; // the run built it from the data
+    }
     profile = result.profile;
     preview_summary_df = result.summary_df;
     preview_discipline_info_df = result.discipline_info_df;

@@ -281,7 +281,7 @@ int MainWindow::_add_eval_paths(const QStringList& paths, bool rebuild) {
     const int taken = append_new_csv_paths(paths, eval_files, eval_file_list);
     if (taken > 0 && rebuild) {
         cached_raw_df.reset();
-        rebuild_profile_from_files(true);
+        rebuild_profile_from_files(true, true);
     }
     if (taken > 0) {
         _update_category_status();

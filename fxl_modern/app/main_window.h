@@ -60,6 +60,8 @@ public:
     QStringList student_files;                    // student lists, normalised, in the order added
     std::optional<core::DataTable> cached_raw_df; // all results files read together
     services::ProfileMap profile;
+    // The profile as build_profile last made it: where `profile` differs, the teacher edited it.
+    services::ProfileMap built_profile;
     services::GroupConfigs group_configs;         // explicit groups per group basis
     QDate age_reference;                          // reference day of age-based groups
     std::unique_ptr<WorkerThread> current_worker; // the one background task, while it runs
@@ -156,7 +158,9 @@ public:
     void preview_eval_raw_data();
     void open_group_config();
     void open_profile_dialog();
-    void rebuild_profile_from_files(bool silent);
+    // `keep_edits`: the teacher's edits of disciplines still present stay (files added or
+    // removed); otherwise the profile starts from the data again ("Profil neu aufbauen").
+    void rebuild_profile_from_files(bool silent, bool keep_edits = false);
     void pick_eval_output();
     void open_full_ranking_preview();
     void run_eval_export();

@@ -113,6 +113,22 @@ ProfileMap build_profile(const core::DataTable& raw) {
     return profiles;
 }
 
+ProfileMap keep_profile_edits(const ProfileMap& rebuilt, const ProfileMap& current,
+                              const ProfileMap& built_before) {
+    ProfileMap kept = rebuilt;
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        const auto mine = current.constFind(it.key());
+        if (mine == current.constEnd()) {
+            continue;
+        }
+        const auto before = built_before.constFind(it.key());
+        if (before == built_before.constEnd() || *before != *mine) {
+            it.value() = *mine;
+        }
+    }
+    return kept;
+}
+
 QString _format_scoring_rule(const QString& mode, int n, int m) {
     QString md = mode.trimmed().toLower();
     if (md.isEmpty()) {

@@ -510,6 +510,20 @@ void TestEvaluationPage::profile_dialog_edits_reach_the_runs() {
     QCOMPARE(window.category_status_label->text(),
              QStringLiteral("Alle Pflichtkategorien sind vorhanden."));
 
+    // Adding a file, and removing it again, keeps the edit of a discipline still present.
+    const QString more = results(results_lines({"Hochsprung"}));
+    window._add_eval_paths({more});
+    QCOMPARE(window.profile.size(), 5);
+    QCOMPARE(window.profile.value("Sprint").direction, QStringLiteral("min"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.stack->setCurrentIndex(page_index(Page::Evaluation));
+    click_item(window.eval_file_list, more);
+    click(window, "Auswahl entfernen");
+    QCOMPARE(window.eval_files.size(), 1);
+    QCOMPARE(window.profile.size(), 4);
+    QCOMPARE(window.profile.value("Sprint").direction, QStringLiteral("min"));
+
     // "Profil neu aufbauen" throws the edit away.
     window._set_status(QString());
     click(window, "Profil neu aufbauen");

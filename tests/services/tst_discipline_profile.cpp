@@ -144,6 +144,35 @@ private Q_SLOTS:
         }
     }
 
+    void edits_stay_when_the_files_change() {
+        // Built from the first file: Sprint and Wurf. The teacher turned Sprint to "min".
+        DisciplineProfile sprint;
+        sprint.measurement_type = "time";
+        DisciplineProfile wurf;
+        wurf.max_attempts = 3;
+        const ProfileMap built{{"Sprint", sprint}, {"Wurf", wurf}};
+        ProfileMap current = built;
+        current["Sprint"].direction = "min";
+        current["Sprint"].rule_label = "Bestes Ergebnis";
+
+        // A second file: Wurf now has four attempts, and there is a Lauf; the first file's
+        // Sprint is still there.
+        DisciplineProfile wurf4 = wurf;
+        wurf4.max_attempts = 4;
+        const ProfileMap rebuilt{{"Sprint", sprint}, {"Wurf", wurf4}, {"Lauf", {}}};
+        const ProfileMap kept = keep_profile_edits(rebuilt, current, built);
+        QCOMPARE(kept.keys(), (QStringList{"Lauf", "Sprint", "Wurf"}));
+        QCOMPARE(kept["Sprint"], current["Sprint"]); // the edit
+        QCOMPARE(kept["Wurf"], wurf4);               // no edit: follows the data
+        QCOMPARE(kept["Lauf"], DisciplineProfile{});
+
+        // The file with Sprint removed: its edit goes with it.
+        const ProfileMap without_sprint{{"Wurf", wurf}};
+        QCOMPARE(keep_profile_edits(without_sprint, current, built), without_sprint);
+        // A record the built profile does not know counts as the teacher's.
+        QCOMPARE(keep_profile_edits(rebuilt, current, {})["Wurf"], wurf);
+    }
+
     void scoring_rule_data() {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<int>("n");
