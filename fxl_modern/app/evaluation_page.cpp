@@ -529,10 +529,11 @@ void MainWindow::open_full_ranking_preview() {
     // The preview reports no progress: the start text stays until its end text.
     options.progress = nullptr;
     _set_status(QStringLiteral("Berechne Vorschau…"));
-    _start_worker([options] { return wrap(services::build_evaluation_preview(options)); },
-                  [this](const QVariant& result) {
-                      _on_full_preview_success(result.value<services::EvaluationResult>());
-                  });
+    _start_worker(
+        [options] { return wrap(services::build_evaluation_preview(options)); },
+        [this, started = EvaluationRunStart{eval_files, profile}](const QVariant& result) {
+            _on_full_preview_success(result.value<services::EvaluationResult>(), started);
+        });
 }
 
 void MainWindow::run_eval_export() {
@@ -545,29 +546,43 @@ void MainWindow::run_eval_export() {
     }
     const services::EvaluationOptions options = _build_preview_options();
     _set_status(QStringLiteral("Starte Auswertung…"));
-    _start_worker([options] { return wrap(services::run_evaluation_export(options)); },
-                  [this](const QVariant& result) {
-                      _on_eval_export_success(result.value<services::EvaluationResult>());
-                  });
+    _start_worker(
+        [options] { return wrap(services::run_evaluation_export(options)); },
+        [this, started = EvaluationRunStart{eval_files, profile}](const QVariant& result) {
+            _on_eval_export_success(result.value<services::EvaluationResult>(), started);
+        });
 }
 
-void MainWindow::_store_latest_results(const services::EvaluationResult& result) {
-    cached_raw_df = result.raw_df;
-    if (profile.isEmpty()) {
-        built_profile = result.profile; // the run built it from the data
+bool MainWindow::_store_latest_results(const services::EvaluationResult& result,
+                                       const EvaluationRunStart& started) {
+    // Files removed or a profile edited while the run went on must not come back with its end.
+    const bool files_kept = eval_files == started.files;
+    const bool profile_kept = files_kept && profile == started.profile;
+    if (files_kept) {
+        cached_raw_df = result.raw_df;
     }
-    profile = result.profile;
+    if (profile_kept) {
+        if (profile.isEmpty()) {
+            built_profile = result.profile; // the run built it from the data
+        }
+        profile = result.profile;
+    }
     preview_summary_df = result.summary_df;
     preview_discipline_info_df = result.discipline_info_df;
     preview_clean_long_df = result.clean_long;
     // The page has no filters: the filtered view is the whole summary.
     preview_filtered_df = preview_summary_df;
+    return !profile_kept;
 }
 
-void MainWindow::_on_full_preview_success(const services::EvaluationResult& result) {
-    _store_latest_results(result);
+void MainWindow::_on_full_preview_success(const services::EvaluationResult& result,
+                                          const EvaluationRunStart& started) {
+    const bool changed = _store_latest_results(result, started);
     _refresh_profile_table();
     _update_category_status();
+    if (changed) {
+        _mark_preview_stale(); // the preview shows the files and rules it started with
+    }
     _set_status(QStringLiteral("Vorschau bereit."));
     if (preview_filtered_df.row_count() == 0) {
         _show_message(QMessageBox::Information, QStringLiteral("Hinweis"),
@@ -579,10 +594,14 @@ void MainWindow::_on_full_preview_success(const services::EvaluationResult& resu
     dialog.exec();
 }
 
-void MainWindow::_on_eval_export_success(const services::EvaluationResult& result) {
-    _store_latest_results(result);
+void MainWindow::_on_eval_export_success(const services::EvaluationResult& result,
+                                         const EvaluationRunStart& started) {
+    const bool changed = _store_latest_results(result, started);
     _refresh_profile_table();
     _update_category_status();
+    if (changed) {
+        _mark_preview_stale(); // the workbook holds the files and rules it started with
+    }
     if (preview_summary_df.row_count() > 0) {
         try {
             _set_certificate_source_df(preview_summary_df,

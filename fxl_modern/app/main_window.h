@@ -164,10 +164,20 @@ public:
     void pick_eval_output();
     void open_full_ranking_preview();
     void run_eval_export();
-    void _on_full_preview_success(const services::EvaluationResult& result);
-    void _on_eval_export_success(const services::EvaluationResult& result);
-    // Keeps a finished preview or export as the latest results.
-    void _store_latest_results(const services::EvaluationResult& result);
+    // What a run started from, so that its end keeps what the teacher changed meanwhile.
+    struct EvaluationRunStart {
+        QStringList files;
+        services::ProfileMap profile;
+    };
+    void _on_full_preview_success(const services::EvaluationResult& result,
+                                  const EvaluationRunStart& started);
+    void _on_eval_export_success(const services::EvaluationResult& result,
+                                 const EvaluationRunStart& started);
+    // Keeps a finished preview or export as the latest results. The raw table and the profile
+    // of the run are taken only where the files and the profile are still those it started
+    // from; true when the teacher changed them while it ran.
+    bool _store_latest_results(const services::EvaluationResult& result,
+                               const EvaluationRunStart& started);
     // Group basis or gender switch changed.
     void _on_group_settings_changed();
     void _update_category_status();

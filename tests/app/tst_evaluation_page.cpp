@@ -8,6 +8,7 @@
 #include "fxl_modern/core/xlsx_reader.h"
 #include "fxl_modern/services/discipline_profile.h"
 #include "fxl_modern/services/loaders.h"
+#include "fxl_modern/services/save_file.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
@@ -30,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -190,6 +193,7 @@ private slots:
     void runs_keep_their_place();
     void empty_ranking_preview();
     void left_out_discipline_is_named();
+    void run_end_keeps_what_changed_meanwhile();
     void compact_columns();
 };
 
@@ -1034,6 +1038,62 @@ void TestEvaluationPage::left_out_discipline_is_named() {
     QVERIFY2(window.boxes[0].text.endsWith(QStringLiteral("übernommen.\n\nHinweis: ") + notice),
              qPrintable(window.boxes[0].text));
     QVERIFY(!window.preview_summary_df.has_column(QStringLiteral("Punkte_Seilspringen")));
+}
+
+// Files removed and a profile edited while an export runs stay as the teacher left them; the
+// results of the run are taken over, and the chips follow the listed files.
+void TestEvaluationPage::run_end_keeps_what_changed_meanwhile() {
+    struct HookReset {
+        ~HookReset() { fxl::services::set_write_denial_hook({}); }
+    } reset;
+    // Made before the window and gone after it: the task may still use them while it ends.
+    QSemaphore writing;
+    QSemaphore go_on;
+    std::atomic<bool> first{true};
+    RecordingWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.stack->setCurrentIndex(page_index(Page::Evaluation));
+    const QString three = results(results_lines({"Sprint", "Weitsprung", "Ballwurf"}));
+    const QString endurance = results(results_lines({"Dauerlauf"}));
+    window._add_eval_paths({three, endurance});
+    QCOMPARE(chip_texts(window), (QStringList{"Sprint ✓", "Sprung ✓", "Wurf ✓", "Ausdauer ✓"}));
+
+    // The workbook's write waits until the teacher has changed the page. A failed check below
+    // must not leave the task waiting while the window waits for it.
+    struct Release {
+        QSemaphore& semaphore;
+        ~Release() { semaphore.release(); }
+    } release_at_end{go_on};
+    fxl::services::set_write_denial_hook([&](const QString&) {
+        if (first.exchange(false)) {
+            writing.release();
+            go_on.acquire();
+        }
+        return false;
+    });
+    window.eval_output->setText(dir_.filePath(QStringLiteral("waehrend/auswertung.xlsx")));
+    click(window, "Auswertung erstellen");
+    QVERIFY(writing.tryAcquire(1, kTaskTimeout));
+
+    click_item(window.eval_file_list, endurance);
+    click(window, "Auswahl entfernen");
+    window.profile[QStringLiteral("Sprint")].direction = QStringLiteral("min");
+    const auto profile_meanwhile = window.profile;
+    const int rows_meanwhile = window.cached_raw_df->row_count();
+    go_on.release();
+    wait_for_task(window);
+
+    QCOMPARE(window.boxes.size(), 1);
+    QCOMPARE(window.boxes[0].title, QStringLiteral("Erfolgreich"));
+    QCOMPARE(window.eval_files, QStringList{three});
+    QCOMPARE(window.profile, profile_meanwhile);
+    QCOMPARE(window.cached_raw_df->row_count(), rows_meanwhile);
+    QCOMPARE(chip_texts(window), (QStringList{"Sprint ✓", "Sprung ✓", "Wurf ✓", "Ausdauer fehlt"}));
+    // The run's results are taken over and marked as no longer matching the page.
+    QVERIFY(window.preview_summary_df.has_column(QStringLiteral("Punkte_Dauerlauf")));
+    QCOMPARE(window.certificate_source_df.row_count(), 8);
+    QCOMPARE(window.profile_status_label->text(), kStale);
 }
 
 void TestEvaluationPage::compact_columns() {
