@@ -46,7 +46,11 @@ DataPreviewDialog::DataPreviewDialog(const QString& title, const core::DataTable
     info_label->setWordWrap(true);
     layout->addWidget(info_label);
     if (!notices.isEmpty()) {
-        notice_label = new QLabel(notices.join(QStringLiteral("\n")), this);
+        QStringList lines;
+        for (const QString& notice : notices) {
+            lines.push_back(QStringLiteral("Hinweis: ") + notice);
+        }
+        notice_label = new QLabel(lines.join(u'\n'), this);
         notice_label->setWordWrap(true);
         layout->addWidget(notice_label);
     }

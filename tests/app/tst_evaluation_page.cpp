@@ -1028,7 +1028,7 @@ void TestEvaluationPage::left_out_discipline_is_named() {
     click(window, "Vorschau");
     wait_for_task(window);
     QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), kTaskTimeout);
-    QCOMPARE(shown, notice);
+    QCOMPARE(shown, QStringLiteral("Hinweis: ") + notice);
 
     window.eval_output->setText(dir_.filePath(QStringLiteral("seil/auswertung.xlsx")));
     click(window, "Auswertung erstellen");
