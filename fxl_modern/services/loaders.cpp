@@ -275,8 +275,7 @@ StudentIntake load_students(const QStringList& paths, const core::StudentMapping
                           .arg(file)
                     : QStringLiteral("%1: %2 Zeilen gleichen schon gelesenen Schülern und wurden "
                                      "nur einmal übernommen.")
-                          .arg(file)
-                          .arg(repeated[i]));
+                          .arg(file, QString::number(repeated[i])));
         }
     }
     return intake;

@@ -654,7 +654,7 @@ EvaluationResult _evaluate(const EvaluationOptions& options) {
                     e.value = *v;
                 }
             }
-            if (attempt_cells != nullptr) {
+            if (attempt_cells != nullptr && std::isnan(e.value)) {
                 const auto v = core::cell_as_number((*attempt_cells)[r]);
                 if (v && !std::isnan(*v)) {
                     attempts.push_back(Attempt{*v, r});
