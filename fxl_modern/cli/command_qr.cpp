@@ -91,8 +91,9 @@ int command_qr(const QStringList& arguments) {
     QStringList written{result.out_pdf, result.out_csv};
     written += result.created_class_pdfs;
     print_paths(written);
+    // Standard output lists only written files, so scripts can take every line as a path.
     for (const QString& line : services::qr_export_counts(result)) {
-        print_out(line);
+        print_err(line);
     }
     print_notices(result.notices);
     return kExitOk;

@@ -227,9 +227,9 @@ private Q_SLOTS:
                                example("schuelerlisten/schuelerliste_klassen_5_6.csv")});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         const QStringList written = lines(r.out);
-        // PDF, payload CSV, three classes, then the count of cards
-        QCOMPARE(written.size(), 6);
-        QCOMPARE(written[5], QString("QR-Karten: 55"));
+        // PDF, payload CSV and three classes; the count of cards goes with the progress
+        QCOMPARE(written.size(), 5);
+        QVERIFY(lines(r.err).contains(QString("QR-Karten: 55")));
         QCOMPARE(written[0], QDir::toNativeSeparators(pdf));
         QCOMPARE(written[1], QDir::toNativeSeparators(out("karten/karten.payload.csv")));
         const QByteArray payloads = fxl::test::read_file(written[1]);
@@ -246,7 +246,9 @@ private Q_SLOTS:
             "First Name;Surname;Class;Gender\nMia;Lee;6a;female\nTom;Ray;6a;male\n");
         const Run r = run_cli({"qr", "--out", out("zaehlen/k.pdf"), first, second});
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        QCOMPARE(lines(r.out).mid(2),
+        QCOMPARE(lines(r.out).size(), 2);
+        const QStringList err = lines(r.err);
+        QCOMPARE(err.mid(err.indexOf("QR-Karten: 3")),
                  (QStringList{"QR-Karten: 3",
                               QString::fromUtf8("„erste.csv“: 1 Zeile ohne Vorname, Nachname oder "
                                                 "Klasse übersprungen (1 ohne Nachname).")}));
