@@ -27,7 +27,7 @@ endif()
 # The installed program finds its resource folder relative to its own folder.
 file(RELATIVE_PATH FXL_RESOURCE_DIR_FROM_BIN
     /prefix/${FXL_INSTALL_BIN_DIR} /prefix/${FXL_INSTALL_RESOURCE_DIR})
-set_property(SOURCE ${PROJECT_SOURCE_DIR}/fxl_modern/app/resources.cpp
+set_property(SOURCE ${PROJECT_SOURCE_DIR}/fxl_modern/app/look/resources.cpp
     DIRECTORY ${PROJECT_SOURCE_DIR}/fxl_modern/app
     APPEND PROPERTY COMPILE_DEFINITIONS FXL_INSTALLED_RESOURCE_DIR="${FXL_RESOURCE_DIR_FROM_BIN}")
 

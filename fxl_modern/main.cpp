@@ -1,3 +1,5 @@
-#include "fxl_modern/app/application.h"
+#include "fxl_modern/app/shell/application.h"
 
-int main(int argc, char** argv) { return fxl::app::run(argc, argv); }
+int main(int argc, char** argv) {
+    return fxl::app::run(argc, argv);
+}

@@ -4,10 +4,10 @@
 //
 //   fxl-measure-start <launch time in ns since the epoch>
 
-#include "fxl_modern/app/app_constants.h"
-#include "fxl_modern/app/main_window.h"
-#include "fxl_modern/app/resources.h"
-#include "fxl_modern/app/windows_app_id.h"
+#include "fxl_modern/app/look/resources.h"
+#include "fxl_modern/app/shell/app_constants.h"
+#include "fxl_modern/app/shell/main_window.h"
+#include "fxl_modern/app/shell/windows_app_id.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -10,11 +10,11 @@
 
 #include "palette_image.h"
 
-#include "fxl_modern/app/data_preview_dialog.h"
-#include "fxl_modern/app/discipline_profile_dialog.h"
-#include "fxl_modern/app/group_config_dialog.h"
-#include "fxl_modern/app/import_assistant_dialog.h"
-#include "fxl_modern/app/main_window.h"
+#include "fxl_modern/app/dialogs/data_preview_dialog.h"
+#include "fxl_modern/app/dialogs/discipline_profile_dialog.h"
+#include "fxl_modern/app/dialogs/group_config_dialog.h"
+#include "fxl_modern/app/dialogs/import_assistant_dialog.h"
+#include "fxl_modern/app/shell/main_window.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

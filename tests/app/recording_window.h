@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fxl_modern/app/main_window.h"
+#include "fxl_modern/app/shell/main_window.h"
 
 #include <QLabel>
 #include <QList>

@@ -1,0 +1,520 @@
+#include "fxl_modern/app/shell/main_window.h"
+
+#include "fxl_modern/app/look/minimum_heights.h"
+#include "fxl_modern/app/shell/app_constants.h"
+#include "fxl_modern/app/widgets/calibration_offset_input.h"
+#include "fxl_modern/app/widgets/data_table_model.h"
+#include "fxl_modern/app/widgets/layout_helpers.h"
+#include "fxl_modern/app/widgets/table_view_setup.h"
+#include "fxl_modern/core/default_paths.h"
+#include "fxl_modern/core/errors.h"
+#include "fxl_modern/services/certificate_source.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyleOptionHeader>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <exception>
+#include <vector>
+
+namespace fxl::app {
+
+namespace {
+
+const QString kAllKinds = QStringLiteral("Alle Urkunden");
+const QString kAllGroups = QStringLiteral("Alle Gruppen");
+const QString kCurrentFilter = QStringLiteral("Aktueller Filter");
+const QString kNothingImported = QStringLiteral("Noch keine Ergebnisse importiert.");
+// The rows the preview shows at least (the print button stays in view at the first window
+// size); where the window is too low for them, the page scrolls.
+constexpr int kPreviewRows = 4;
+
+const QString kPrintHint =
+    QStringLiteral("Druckablauf:\n"
+                   "1. Pro Urkundentyp eigenes PDF erzeugen.\n"
+                   "2. Ehrenurkunden: A4 hochkant einlegen.\n"
+                   "3. Sieger- und Teilnahmeurkunden: A5 hochkant einlegen.\n"
+                   "4. Im Druckdialog immer 100% / tatsächliche Größe wählen.");
+
+QComboBox* combo_with(const QStringList& items, QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    combo->addItems(items);
+    return combo;
+}
+
+// The text an Urkunde must contain to pass the type filter, or empty for no restriction.
+QString kind_needle(const QString& lowered) {
+    if (lowered.contains(QLatin1String("ehren"))) {
+        return QStringLiteral("ehren");
+    }
+    if (lowered.contains(QLatin1String("sieger"))) {
+        return QStringLiteral("sieger");
+    }
+    if (lowered.contains(QLatin1String("teil"))) {
+        return QStringLiteral("teil");
+    }
+    return QString();
+}
+
+// The height of a header line, as the style draws a section of text; also before the table
+// has columns (the header's own size hint is 0 then).
+int header_line_height(const QHeaderView* header) {
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.text = QStringLiteral("Urkunde");
+    return header->style()
+        ->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header)
+        .height();
+}
+
+// Keeps the rows for which `keep(row)` holds, in order.
+template <typename Keep>
+void keep_rows(std::vector<int>& rows, Keep keep) {
+    std::erase_if(rows, [&keep](int row) { return !keep(row); });
+}
+
+} // namespace
+
+QWidget* MainWindow::_build_certificate_page() {
+    // The three groups need more height than the smallest window offers: below that the page
+    // scrolls instead of squeezing the form rows over each other.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* page = new QWidget(scroll);
+    QVBoxLayout* layout = bare_column(page, 16);
+
+    // 1. Where the results come from.
+    auto* import_layout = new QVBoxLayout();
+    cert_source_info = muted_label(QStringLiteral("Keine Auswertungsdatei geladen"), page);
+    btn_use_latest_eval = new QPushButton(QStringLiteral("Letzte Auswertung übernehmen"), page);
+    auto* btn_import = primary_button(QStringLiteral("Auswertung importieren…"), page);
+    import_layout->addLayout(
+        widget_row({cert_source_info, nullptr, btn_use_latest_eval, btn_import}));
+    cert_source_path = new QLineEdit(page);
+    cert_source_path->setReadOnly(true);
+    cert_source_path->setPlaceholderText(QStringLiteral("Excel- oder CSV-Auswertung"));
+    import_layout->addWidget(cert_source_path);
+    layout->addWidget(
+        titled_group_box(QStringLiteral("Ergebnisse importieren"), import_layout, page), 0);
+
+    // 2. Filters and the preview of the rows they leave.
+    auto* preview_layout = new QVBoxLayout();
+    auto* filter_row = new QHBoxLayout();
+    cmb_cert_type_filter =
+        combo_with({kAllKinds, QStringLiteral("Ehrenurkunde"), QStringLiteral("Siegerurkunde"),
+                    QStringLiteral("Teilnahmeurkunde")},
+                   page);
+    cmb_cert_group = combo_with({kAllGroups}, page);
+    cmb_cert_gender = combo_with(
+        {QStringLiteral("Alle"), QStringLiteral("m"), QStringLiteral("w"), QStringLiteral("d")},
+        page);
+    edt_cert_search = new QLineEdit(page);
+    edt_cert_search->setPlaceholderText(QStringLiteral("Name, Klasse oder Gruppe filtern…"));
+    filter_row->addWidget(new QLabel(QStringLiteral("Urkunde"), page));
+    filter_row->addWidget(cmb_cert_type_filter);
+    filter_row->addWidget(new QLabel(QStringLiteral("Gruppe"), page));
+    filter_row->addWidget(cmb_cert_group);
+    filter_row->addWidget(new QLabel(QStringLiteral("Geschlecht"), page));
+    filter_row->addWidget(cmb_cert_gender);
+    filter_row->addWidget(edt_cert_search, 1);
+    preview_layout->addLayout(filter_row);
+    cert_meta_label = muted_label(kNothingImported, page);
+    preview_layout->addWidget(cert_meta_label);
+    cert_preview_model = new DataTableModel({}, page);
+    cert_preview_table = new QTableView(page);
+    cert_preview_table->setModel(cert_preview_model);
+    apply_standard_table_view(cert_preview_table);
+    // Columns are sized from the visible rows and a sample of 200 more: measuring the texts of
+    // thousands of rows after every keystroke in the search field would be a visible pause.
+    cert_preview_table->horizontalHeader()->setResizeContentsPrecision(200);
+    preview_layout->addWidget(cert_preview_table, 1);
+    layout->addWidget(titled_group_box(QStringLiteral("Urkunden-Vorschau"), preview_layout, page),
+                      3);
+
+    // 3. The print job.
+    auto* form = new QFormLayout();
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    auto* output_row = new QHBoxLayout();
+    cert_output = new QLineEdit(page);
+    auto* btn_pick_output = new QPushButton(QStringLiteral("Speichern unter…"), page);
+    output_row->addWidget(cert_output, 1);
+    output_row->addWidget(btn_pick_output);
+    form->addRow(form_label(QStringLiteral("PDF-Ausgabe"), page), output_row);
+    cert_print_kind =
+        combo_with({kCurrentFilter, kAllKinds, QStringLiteral("Ehrenurkunde"),
+                    QStringLiteral("Siegerurkunde"), QStringLiteral("Teilnahmeurkunde")},
+                   page);
+    form->addRow(form_label(QStringLiteral("Druckjob"), page), cert_print_kind);
+    cert_sport_hint = muted_label(
+        QStringLiteral("Leichtathletik wird auf dem Vordruck nur mit X markiert."), page);
+    // The page's labels keep to one line: a wrapping label would make the scroll area size the
+    // page by its preferred height and scroll although everything fits.
+    for (QLabel* label : {cert_source_info, cert_meta_label, cert_sport_hint}) {
+        label->setWordWrap(false);
+    }
+    // The source's file name may be longer than the row: the label then gives way (its end is
+    // cut; the whole path stands in the field below), since the page does not scroll sideways
+    // and would push the buttons out of the window.
+    cert_source_info->setMinimumWidth(1);
+    form->addRow(form_label(QStringLiteral("Sportart"), page), cert_sport_hint);
+    cert_organizer = new QLineEdit(page);
+    cert_organizer->setPlaceholderText(QStringLiteral("z. B. Schule / Veranstalter"));
+    form->addRow(form_label(QStringLiteral("Veranstalter"), page), cert_organizer);
+
+    auto* offsets = new QWidget(page);
+    auto* offsets_row = new QHBoxLayout(offsets);
+    offsets_row->setContentsMargins(0, 0, 0, 0);
+    offsets_row->setSpacing(10);
+    const auto make_offset = [offsets] {
+        auto* input = new CalibrationOffsetInput(offsets);
+        input->setRange(-30.0, 30.0);
+        input->setDecimals(1);
+        input->setSingleStep(0.5);
+        input->setSuffix(QStringLiteral(" mm"));
+        return input;
+    };
+    cert_offset_x = make_offset();
+    cert_offset_y = make_offset();
+    offsets_row->addWidget(new QLabel(QStringLiteral("X"), offsets), 0, Qt::AlignVCenter);
+    offsets_row->addWidget(cert_offset_x, 0, Qt::AlignVCenter);
+    offsets_row->addSpacing(14);
+    offsets_row->addWidget(new QLabel(QStringLiteral("Y"), offsets), 0, Qt::AlignVCenter);
+    offsets_row->addWidget(cert_offset_y, 0, Qt::AlignVCenter);
+    offsets_row->addStretch(1);
+    form->addRow(form_label(QStringLiteral("Korrektur"), page), offsets);
+
+    chk_cert_filtered =
+        new QCheckBox(QStringLiteral("Nur aktuell gefilterte Vorschau exportieren"), page);
+    chk_cert_filtered->setChecked(true);
+    form->addRow(QString(), chk_cert_filtered);
+    chk_cert_test_page = new QCheckBox(QStringLiteral("Kalibrier-Testseite voranstellen"), page);
+    form->addRow(QString(), chk_cert_test_page);
+    cert_print_hint = new QPlainTextEdit(page);
+    cert_print_hint->setObjectName(QStringLiteral("ReadOnlyPane"));
+    cert_print_hint->setReadOnly(true);
+    // All five lines at every window size: where the page is too low, it scrolls instead of
+    // squeezing the pane to a line or two.
+    cert_print_hint->setFixedHeight(110);
+    cert_print_hint->setPlainText(kPrintHint);
+    form->addRow(QStringLiteral("Hinweis"), cert_print_hint);
+    auto* btn_print = primary_button(QStringLiteral("Druck-PDF erzeugen"), page);
+    form->addRow(QString(), btn_print);
+    layout->addWidget(titled_group_box(QStringLiteral("Druck-PDFs für Vordrucke"), form, page), 0);
+
+    connect(btn_import, &QPushButton::clicked, this, &MainWindow::import_certificate_results);
+    connect(btn_use_latest_eval, &QPushButton::clicked, this,
+            &MainWindow::use_latest_evaluation_for_certificates);
+    connect(cmb_cert_type_filter, &QComboBox::currentTextChanged, this,
+            &MainWindow::_apply_certificate_filters);
+    connect(cmb_cert_type_filter, &QComboBox::currentTextChanged, this,
+            &MainWindow::_update_certificate_output_name);
+    connect(cmb_cert_group, &QComboBox::currentTextChanged, this,
+            &MainWindow::_apply_certificate_filters);
+    connect(cmb_cert_gender, &QComboBox::currentTextChanged, this,
+            &MainWindow::_apply_certificate_filters);
+    connect(edt_cert_search, &QLineEdit::textChanged, this,
+            &MainWindow::_apply_certificate_filters);
+    connect(cert_print_kind, &QComboBox::currentTextChanged, this,
+            &MainWindow::_update_certificate_output_name);
+    connect(cert_output, &QLineEdit::textEdited, this, &MainWindow::_on_certificate_output_edited);
+    connect(btn_pick_output, &QPushButton::clicked, this, &MainWindow::pick_certificate_output);
+    connect(btn_print, &QPushButton::clicked, this, &MainWindow::run_certificate_export);
+
+    _update_certificate_output_name();
+    scroll->setWidget(page);
+    // The shell's background shows through, as on the other pages.
+    scroll->viewport()->setAutoFillBackground(false);
+    page->setAutoFillBackground(false);
+    // While the page scrolls, a gap keeps the boxes' corners clear of the scroll bar.
+    connect(
+        scroll->verticalScrollBar(), &QScrollBar::rangeChanged, page,
+        [layout](int, int maximum) { layout->setContentsMargins(0, 0, maximum > 0 ? 8 : 0, 0); });
+    return scroll;
+}
+
+void MainWindow::_reserve_certificate_preview_rows() {
+    QTableView* table = cert_preview_table;
+    table->ensurePolished(); // the style sheet's border and padding make the margins
+    const QMargins margins = table->contentsMargins();
+    table->setMinimumHeight(margins.top() + header_line_height(table->horizontalHeader()) +
+                            kPreviewRows * table->verticalHeader()->defaultSectionSize() +
+                            table->horizontalScrollBar()->sizeHint().height() + margins.bottom());
+    keep_minimum_heights(table);
+}
+
+void MainWindow::import_certificate_results() {
+    const QString path = _pick_open_file(QStringLiteral("Auswertung für Urkunden importieren"),
+                                         core::get_default_import_dir(),
+                                         QStringLiteral("Auswertung (*.xlsx *.xls *.csv);;Alle "
+                                                        "Dateien (*)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    _load_certificate_source(path);
+}
+
+void MainWindow::_load_certificate_source(const QString& path) {
+    try {
+        _set_certificate_source_df(services::_read_certificate_source(path),
+                                   QFileInfo(path).fileName(), path);
+        _set_status(QStringLiteral("Auswertung für Urkunden importiert."));
+    } catch (const std::exception& e) {
+        _show_message(QMessageBox::Critical, QStringLiteral("Fehler"), core::error_message(e));
+    }
+}
+
+void MainWindow::use_latest_evaluation_for_certificates() {
+    if (preview_summary_df.empty()) {
+        _show_message(QMessageBox::Information, QStringLiteral("Keine Auswertung im Speicher"),
+                      QStringLiteral("Bitte zuerst eine Auswertung erstellen."));
+        return;
+    }
+    try {
+        _set_certificate_source_df(preview_summary_df, QString::fromUtf8(LATEST_EVALUATION_LABEL));
+        _set_status(QStringLiteral("Letzte Auswertung für Urkundendruck übernommen."));
+    } catch (const std::exception& e) {
+        _show_message(QMessageBox::Critical, QStringLiteral("Fehler"), core::error_message(e));
+    }
+}
+
+void MainWindow::_set_certificate_source_df(const core::DataTable& table, const QString& label,
+                                            const QString& source_path) {
+    // Throws before anything changes, so a refused table leaves the page as it was.
+    certificate_source_df = services::prepare_certificate_source(table);
+    certificate_source_file = source_path;
+
+    cert_source_path->setText(source_path.isEmpty() ? label : source_path);
+    // One pass of arg(): a "%2" inside a file name stays as it is.
+    cert_source_info->setText(QStringLiteral("%1 • %2 Zeilen")
+                                  .arg(label, QString::number(certificate_source_df.row_count())));
+
+    {
+        const QSignalBlocker blocker(cmb_cert_group);
+        cmb_cert_group->clear();
+        cmb_cert_group->addItem(kAllGroups);
+        // The source holds no missing cells: every row's group is among these.
+        cmb_cert_group->addItems(core::distinct_texts(
+            certificate_source_df,
+            certificate_source_df.column_index(QStringLiteral("Wertungsgruppe"))));
+        cmb_cert_group->setCurrentIndex(0);
+    }
+    _apply_certificate_filters();
+}
+
+void MainWindow::_apply_certificate_filters() {
+    const core::DataTable& source = certificate_source_df;
+    if (source.empty()) {
+        certificate_filtered_df = core::DataTable();
+        cert_preview_model->set_table({});
+        cert_meta_label->setText(kNothingImported);
+        return;
+    }
+
+    std::vector<int> rows(static_cast<size_t>(source.row_count()));
+    for (int row = 0; row < source.row_count(); ++row) {
+        rows[static_cast<size_t>(row)] = row;
+    }
+    const int urkunde = source.column_index(QStringLiteral("Urkunde"));
+    const int group = source.column_index(QStringLiteral("Wertungsgruppe"));
+    const int sex = source.column_index(QStringLiteral("Geschlecht"));
+    const auto lowered = [&source](int row, int col) {
+        return source.cell_text(row, col).toLower();
+    };
+
+    const QString kind = cmb_cert_type_filter->currentText().trimmed().toLower();
+    if (!kind.isEmpty() && kind != kAllKinds.toLower() && urkunde >= 0) {
+        const QString needle = kind_needle(kind);
+        if (!needle.isEmpty()) {
+            keep_rows(rows, [&](int row) { return lowered(row, urkunde).contains(needle); });
+        }
+    }
+
+    const QString group_value = cmb_cert_group->currentText().trimmed();
+    if (!group_value.isEmpty() && group_value != kAllGroups && group >= 0) {
+        keep_rows(rows, [&](int row) { return source.cell_text(row, group) == group_value; });
+    }
+
+    const QString sex_value = cmb_cert_gender->currentText().trimmed().toLower();
+    if (!sex_value.isEmpty() && sex_value != QLatin1String("alle") && sex >= 0) {
+        keep_rows(rows, [&](int row) { return lowered(row, sex) == sex_value; });
+    }
+
+    const QString search = edt_cert_search->text().trimmed().toLower();
+    if (!search.isEmpty()) {
+        // One text per row over neighbouring columns, so "anna m" finds Anna Meyer.
+        std::vector<int> searched;
+        for (const char* name : {"Vorname", "Nachname", "Klasse", "Wertungsgruppe", "Urkunde"}) {
+            const int col = source.column_index(QString::fromLatin1(name));
+            if (col >= 0) {
+                searched.push_back(col);
+            }
+        }
+        keep_rows(rows, [&](int row) {
+            QString text = QStringLiteral(" ");
+            for (int col : searched) {
+                text += u' ';
+                text += source.cell_text(row, col);
+            }
+            return text.toLower().contains(search);
+        });
+    }
+
+    certificate_filtered_df = source.take_rows(rows);
+    cert_preview_model->set_table(_compact_preview_df(certificate_filtered_df));
+
+    QString meta = QStringLiteral("%1 Datensätze in der Vorschau").arg(rows.size());
+    if (urkunde >= 0) {
+        int ehren = 0;
+        int sieger = 0;
+        int teilnahme = 0;
+        for (int row = 0; row < certificate_filtered_df.row_count(); ++row) {
+            const QString value = certificate_filtered_df.cell_text(row, urkunde).toLower();
+            ehren += value.contains(QLatin1String("ehren")) ? 1 : 0;
+            sieger += value.contains(QLatin1String("siege")) ? 1 : 0;
+            teilnahme += value.contains(QLatin1String("teiln")) ? 1 : 0;
+        }
+        QStringList counts;
+        const auto add_count = [&counts](const char* kind_name, int count) {
+            if (count > 0) {
+                counts.push_back(QStringLiteral("%1: %2").arg(QLatin1String(kind_name)).arg(count));
+            }
+        };
+        add_count("Ehrenurkunde", ehren);
+        add_count("Siegerurkunde", sieger);
+        add_count("Teilnahmeurkunde", teilnahme);
+        if (!counts.isEmpty()) {
+            meta += QStringLiteral(" • ") + counts.join(QStringLiteral(" | "));
+        }
+    }
+    cert_meta_label->setText(meta);
+}
+
+QString MainWindow::_certificate_output_slug() const {
+    QString source = cert_print_kind->currentText();
+    if (source == kCurrentFilter) {
+        source = cmb_cert_type_filter->currentText();
+    }
+    // The renderer's own reading of a kind request, so the name says what will be printed.
+    const QStringList kinds = services::_requested_kinds(source);
+    if (kinds.size() == 1) {
+        for (const services::CertificateKind& kind : services::certificate_kinds()) {
+            if (kind.key == kinds.first()) {
+                return kind.slug;
+            }
+        }
+    }
+    return QStringLiteral("alle_urkunden");
+}
+
+void MainWindow::_update_certificate_output_name() {
+    const QString current = cert_output->text().trimmed();
+    // The teacher's name stays (the renderer adds the kind where it writes several files); a
+    // proposed one follows the job.
+    const QString name =
+        certificate_output_chosen
+            ? QFileInfo(current).fileName()
+            : QStringLiteral("fxl_urkundendruck_%1.pdf").arg(_certificate_output_slug());
+    const QString folder = current.isEmpty() ? QString() : QFileInfo(current).path();
+    if (folder.isEmpty() || folder == QLatin1String(".")) {
+        cert_output->setText(core::default_output_path(name));
+    } else {
+        cert_output->setText(QDir::toNativeSeparators(QDir(folder).filePath(name)));
+    }
+}
+
+void MainWindow::pick_certificate_output() {
+    const QString path = _pick_save_file(QStringLiteral("Druck-PDF speichern"), cert_output->text(),
+                                         QStringLiteral("PDF Datei (*.pdf)"));
+    if (!path.isEmpty()) {
+        cert_output->setText(QDir::toNativeSeparators(path));
+        certificate_output_chosen = true;
+    }
+}
+
+void MainWindow::_on_certificate_output_edited(const QString& text) {
+    certificate_output_chosen = !text.trimmed().isEmpty();
+}
+
+void MainWindow::run_certificate_export() {
+    const QString job = cert_print_kind->currentText().trimmed();
+    const bool full_source = job == kAllKinds;
+    const bool filtered = !full_source && chk_cert_filtered->isChecked();
+
+    if (certificate_source_df.empty()) {
+        _show_message(QMessageBox::Warning, QStringLiteral("Fehler"),
+                      QStringLiteral("Bitte zuerst eine fertige Auswertung importieren."));
+        return;
+    }
+    // A filter that leaves no row would otherwise print the whole school as "gefilterten".
+    if (filtered && certificate_filtered_df.row_count() == 0) {
+        _show_message(QMessageBox::Warning, QStringLiteral("Hinweis"),
+                      QStringLiteral("Der aktuelle Filter enthält keine Datensätze."));
+        return;
+    }
+    services::CertificateOptions options;
+    options.summary_df = filtered ? certificate_filtered_df : certificate_source_df;
+    QString kind = job;
+    if (job == kCurrentFilter) {
+        kind = cmb_cert_type_filter->currentText();
+        if (kind == kAllKinds) {
+            kind = QStringLiteral("Alle");
+        }
+    }
+    options.out_pdf = cert_output->text().trimmed();
+    options.certificate_kind = kind;
+    options.competition = QStringLiteral("Leichtathletik");
+    options.organizer = cert_organizer->text().trimmed();
+    options.offset_x_mm = cert_offset_x->value();
+    options.offset_y_mm = cert_offset_y->value();
+    options.include_test_page = chk_cert_test_page->isChecked();
+    options.filtered_only = filtered;
+    options.source_path = certificate_source_file; // no PDF may replace the file read
+    options.progress = _progress_callback();
+
+    _set_status(QStringLiteral("Erstelle Urkunden-PDF…"));
+    _start_worker(
+        [options = std::move(options)]() -> QVariant {
+            return QVariant::fromValue(services::run_certificate_export(options));
+        },
+        [this](const QVariant& result) {
+            _on_certificate_export_success(result.value<services::CertificateExportResult>());
+        });
+}
+
+void MainWindow::_on_certificate_export_success(const services::CertificateExportResult& result) {
+    QStringList files = result.created_pdfs;
+    if (files.isEmpty() && !result.out_pdf.isEmpty()) {
+        files.push_back(result.out_pdf);
+    }
+    QStringList shown;
+    for (const QString& file : files) {
+        shown.push_back(QDir::toNativeSeparators(file));
+    }
+    _set_status(QStringLiteral("Urkunden-PDF fertig."));
+    const QString message =
+        QStringLiteral(
+            "Druck-PDF erstellt:\n%1\n\nDatensätze: %2\nQuelle: %3 importierten Ergebnisse")
+            .arg(shown.join(u'\n'), QString::number(result.count),
+                 result.filtered_only ? QStringLiteral("gefilterten") : QStringLiteral("vollen"));
+    _offer_to_open_file(QStringLiteral("Erfolgreich"), message,
+                        result.out_pdf.isEmpty() ? files.value(0) : result.out_pdf,
+                        QStringLiteral("PDF öffnen"));
+}
+
+} // namespace fxl::app

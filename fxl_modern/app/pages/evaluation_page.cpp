@@ -1,0 +1,681 @@
+#include "fxl_modern/app/shell/main_window.h"
+
+#include "fxl_modern/app/dialogs/data_preview_dialog.h"
+#include "fxl_modern/app/dialogs/discipline_profile_dialog.h"
+#include "fxl_modern/app/dialogs/group_config_dialog.h"
+#include "fxl_modern/app/dialogs/import_assistant_dialog.h"
+#include "fxl_modern/app/look/minimum_heights.h"
+#include "fxl_modern/app/shell/app_constants.h"
+#include "fxl_modern/app/widgets/layout_helpers.h"
+#include "fxl_modern/core/default_paths.h"
+#include "fxl_modern/core/errors.h"
+#include "fxl_modern/core/group_functions.h"
+#include "fxl_modern/core/student_master.h"
+#include "fxl_modern/services/discipline_profile.h"
+#include "fxl_modern/services/evaluation_export.h"
+#include "fxl_modern/services/loaders.h"
+#include "fxl_modern/services/ranking_engine.h"
+#include "fxl_modern/services/required_categories.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+
+namespace fxl::app {
+
+namespace {
+
+const QString kAllCategoriesNeeded =
+    QStringLiteral("Es werden Sprint, Sprung, Wurf und Ausdauer benötigt.");
+const QString kNoProfile = QStringLiteral("Noch kein Profil aufgebaut.");
+const QString kNoFilesForRun = QStringLiteral("Bitte mindestens eine CSV-Datei auswählen.");
+constexpr int kCompactExtraColumns = 6;
+// The profile summary names this many disciplines, between its count line and the line for
+// the others.
+constexpr int kSummaryDisciplines = 4;
+
+// A muted text that keeps the height of its longest form from the start, so that what stands
+// below it does not move when the text grows: the profile summary runs from one line (no
+// profile, or the stale note) to the count line, four disciplines and the closing line.
+class ReservedLinesLabel final : public QLabel {
+public:
+    ReservedLinesLabel(const QString& text, int lines, QWidget* parent)
+        : QLabel(text, parent)
+        , lines_(lines) {
+        setObjectName(QStringLiteral("MutedLabel"));
+        setWordWrap(true);
+        // A short text stands where the first line of the long one does.
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+
+    int heightForWidth(int width) const override {
+        return std::max(QLabel::heightForWidth(width), reserved());
+    }
+    QSize sizeHint() const override { return with_reserve(QLabel::sizeHint()); }
+    QSize minimumSizeHint() const override { return with_reserve(QLabel::minimumSizeHint()); }
+
+private:
+    // Taken from the font each time: the style sheet sets the muted size after construction.
+    int reserved() const {
+        const QMargins margins = contentsMargins();
+        return lines_ * fontMetrics().lineSpacing() + margins.top() + margins.bottom();
+    }
+    QSize with_reserve(QSize size) const {
+        size.setHeight(std::max(size.height(), reserved()));
+        return size;
+    }
+
+    int lines_;
+};
+
+// A titled group box whose first line is plain text: without more room above, the text
+// touches the box's title.
+QGroupBox* text_first_group_box(const QString& title, QLayout* inner, QWidget* parent) {
+    QGroupBox* box = titled_group_box(title, inner, parent);
+    inner->setContentsMargins(10, 14, 10, 10);
+    return box;
+}
+
+QVariant wrap(services::EvaluationResult result) {
+    return QVariant::fromValue(std::move(result));
+}
+
+} // namespace
+
+QWidget* MainWindow::_build_eval_page() {
+    auto* page = new QWidget(this);
+    QVBoxLayout* layout = bare_column(page, 16);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, page);
+    splitter->setChildrenCollapsible(false);
+    layout->addWidget(splitter);
+
+    // ---- Left pane: files, required categories, grouping.
+    auto* left = new QWidget(splitter);
+    QVBoxLayout* left_layout = bare_column(left, 14);
+
+    auto* files_layout = new QVBoxLayout();
+    eval_files_hint = muted_label(QStringLiteral("Keine CSV-Dateien geladen"), left);
+    eval_files_hint->setWordWrap(false);
+    auto* btn_import = primary_button(QStringLiteral("CSV-Dateien importieren…"), left);
+    files_layout->addLayout(widget_row({eval_files_hint, nullptr, btn_import}));
+    eval_file_list = new QListWidget(left);
+    eval_file_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    eval_file_list->setMinimumHeight(110);
+    eval_file_list->setMaximumHeight(160);
+    files_layout->addWidget(eval_file_list);
+    auto* btn_remove = new QPushButton(QStringLiteral("Auswahl entfernen"), left);
+    auto* btn_raw = new QPushButton(QStringLiteral("Rohdaten"), left);
+    files_layout->addLayout(widget_row({btn_remove, nullptr, btn_raw}));
+    left_layout->addWidget(
+        titled_group_box(QStringLiteral("Auswertungsdateien (CSV)"), files_layout, left));
+
+    auto* status_layout = new QVBoxLayout();
+    auto* chips_row = new QHBoxLayout();
+    chips_row->setSpacing(10);
+    for (const auto& [key, label] : services::REQUIRED_CATEGORIES()) {
+        auto* chip = new QLabel(label, left);
+        chip->setAlignment(Qt::AlignCenter);
+        chip->setMinimumHeight(36);
+        chip->setObjectName(QStringLiteral("CategoryChipMissing"));
+        category_chips.insert(key, chip);
+        chips_row->addWidget(chip);
+    }
+    status_layout->addLayout(chips_row);
+    category_status_label = muted_label(kAllCategoriesNeeded, left);
+    status_layout->addWidget(category_status_label);
+    left_layout->addWidget(
+        titled_group_box(QStringLiteral("Import-Status (Pflichtkategorien)"), status_layout, left));
+
+    auto* grid = new QGridLayout();
+    grid->addWidget(new QLabel(QStringLiteral("Wertungsbasis"), left), 0, 0);
+    cmb_group_basis = new QComboBox(left);
+    cmb_group_basis->addItems(core::group_bases());
+    grid->addWidget(cmb_group_basis, 0, 1);
+    auto* btn_groups = new QPushButton(QStringLiteral("Gruppen konfigurieren…"), left);
+    grid->addWidget(btn_groups, 0, 2);
+    // The construction step right after the pages replaces this text by the current one.
+    group_preview_label = muted_label(
+        QStringLiteral(
+            "Wertung je Klasse (einzeln), standardmäßig getrennt nach Mädchen und Jungen."),
+        left);
+    grid->addWidget(group_preview_label, 1, 0, 1, 3);
+    chk_separate_gender = new QCheckBox(QStringLiteral("Mädchen und Jungen getrennt werten"), left);
+    chk_separate_gender->setChecked(true);
+    grid->addWidget(chk_separate_gender, 2, 0, 1, 3);
+    chk_class_sheets = new QCheckBox(
+        QStringLiteral("Bei Klassenstufe zusätzliche Klassenblätter exportieren"), left);
+    grid->addWidget(chk_class_sheets, 3, 0, 1, 3);
+    grid->setColumnStretch(1, 1);
+    left_layout->addWidget(titled_group_box(QStringLiteral("Gruppierung"), grid, left));
+    left_layout->addStretch(1);
+
+    // ---- Right pane: profile, export settings, the two runs.
+    auto* right = new QWidget(splitter);
+    QVBoxLayout* right_layout = bare_column(right, 14);
+
+    auto* profile_layout = new QVBoxLayout();
+    profile_status_label = new ReservedLinesLabel(kNoProfile, 1 + kSummaryDisciplines + 1, right);
+    profile_layout->addWidget(profile_status_label);
+    auto* btn_profile = new QPushButton(QStringLiteral("Profil öffnen…"), right);
+    auto* btn_rebuild = new QPushButton(QStringLiteral("Profil neu aufbauen"), right);
+    profile_layout->addLayout(widget_row({btn_profile, btn_rebuild, nullptr}));
+    right_layout->addWidget(
+        text_first_group_box(QStringLiteral("Disziplin-Profil"), profile_layout, right));
+
+    auto* form = new QFormLayout();
+    // The label above its field: beside it the label and the button would leave the path
+    // field too narrow for a folder and a file name in the narrower of the two panes.
+    form->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    eval_output = new QLineEdit(core::default_evaluation_output_path(), right);
+    auto* btn_save_as = new QPushButton(QStringLiteral("Speichern unter…"), right);
+    form->addRow(QStringLiteral("Excel-Datei"), widget_row({eval_output, btn_save_as}));
+    chk_export_csv = new QCheckBox(QStringLiteral("Zusätzlich Gesamt-CSV exportieren"), right);
+    form->addRow(chk_export_csv);
+    chk_export_compact_pdf =
+        new QCheckBox(QStringLiteral("Zusätzlich kompakte Ergebnis-PDF exportieren"), right);
+    form->addRow(chk_export_compact_pdf);
+    right_layout->addWidget(text_first_group_box(QStringLiteral("Export"), form, right));
+
+    auto* btn_preview = new QPushButton(QStringLiteral("Vorschau"), right);
+    auto* btn_export = primary_button(QStringLiteral("Auswertung erstellen"), right);
+    right_layout->addLayout(widget_row({btn_preview, btn_export, nullptr}, 12));
+    right_layout->addStretch(1);
+
+    splitter->addWidget(left);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(0, 4);
+    splitter->setStretchFactor(1, 3);
+    // Start in the same proportion; the size hints alone would squeeze the right pane.
+    splitter->setSizes({4000, 3000});
+
+    // Nothing offers another method; the combo only holds the one every run uses.
+    cmb_rank_method = new QComboBox(page);
+    cmb_rank_method->addItems({QStringLiteral("min"), QStringLiteral("dense")});
+    cmb_rank_method->setCurrentIndex(0);
+    cmb_rank_method->hide();
+
+    connect(btn_import, &QPushButton::clicked, this, &MainWindow::import_eval_files_via_assistant);
+    connect(btn_remove, &QPushButton::clicked, this, &MainWindow::remove_selected_eval_files);
+    connect(btn_raw, &QPushButton::clicked, this, &MainWindow::preview_eval_raw_data);
+    connect(btn_groups, &QPushButton::clicked, this, &MainWindow::open_group_config);
+    connect(btn_profile, &QPushButton::clicked, this, &MainWindow::open_profile_dialog);
+    connect(btn_rebuild, &QPushButton::clicked, this,
+            [this] { rebuild_profile_from_files(false); });
+    connect(btn_save_as, &QPushButton::clicked, this, &MainWindow::pick_eval_output);
+    connect(btn_preview, &QPushButton::clicked, this, &MainWindow::open_full_ranking_preview);
+    connect(btn_export, &QPushButton::clicked, this, &MainWindow::run_eval_export);
+    connect(cmb_group_basis, &QComboBox::currentTextChanged, this,
+            &MainWindow::_on_group_settings_changed);
+    connect(chk_separate_gender, &QCheckBox::toggled, this,
+            &MainWindow::_on_group_settings_changed);
+    connect(chk_class_sheets, &QCheckBox::toggled, this, &MainWindow::_mark_preview_stale);
+    return page;
+}
+
+void MainWindow::_on_group_settings_changed() {
+    _update_group_preview();
+    _mark_preview_stale();
+}
+
+// ---- Results files -----------------------------------------------------------------------
+
+void MainWindow::import_eval_files_via_assistant() {
+    const QStringList paths = _pick_open_files(
+        QStringLiteral("Auswertungs-CSV auswählen"), core::get_default_import_dir(),
+        QStringLiteral("CSV Dateien (*.csv);;Alle Dateien (*)"));
+    if (paths.isEmpty()) {
+        return;
+    }
+    ImportAssistantDialog assistant(ImportMode::evaluation, paths, {}, this);
+    if (assistant.exec() != QDialog::Accepted) {
+        return;
+    }
+    const int added = _add_eval_paths(paths);
+    _set_status(QStringLiteral("%1 Auswertungsdatei(en) per Assistent übernommen.").arg(added));
+}
+
+void MainWindow::remove_selected_eval_files() {
+    std::vector<int> rows;
+    for (const QListWidgetItem* item : eval_file_list->selectedItems()) {
+        rows.push_back(eval_file_list->row(item));
+    }
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    for (const int row : rows) {
+        delete eval_file_list->takeItem(row);
+        if (row < eval_files.size()) {
+            eval_files.removeAt(row);
+        }
+    }
+    cached_raw_df.reset();
+    rebuild_profile_from_files(true, true);
+    _update_category_status();
+    _set_status(QStringLiteral("%1 Datei(en) entfernt.").arg(rows.size()));
+    _mark_preview_stale();
+}
+
+void MainWindow::preview_eval_raw_data() {
+    if (eval_files.isEmpty()) {
+        _show_message(QMessageBox::Warning, QStringLiteral("Fehler"),
+                      QStringLiteral("Bitte zuerst Disziplin-CSV-Dateien auswählen."));
+        return;
+    }
+    try {
+        cached_raw_df = services::load_eval_raw_df(eval_files);
+        DataPreviewDialog dialog(QStringLiteral("Vorschau – Rohdaten"), *cached_raw_df, this);
+        dialog.exec();
+    } catch (const std::exception& e) {
+        _show_message(QMessageBox::Critical, QStringLiteral("Fehler"), core::error_message(e));
+    }
+}
+
+// ---- Required categories -----------------------------------------------------------------
+
+QString MainWindow::_normalize_required_category(const QString& value) {
+    return services::_normalize_required_category(core::Cell(value));
+}
+
+QSet<QString>
+MainWindow::_present_required_categories(const std::optional<core::DataTable>& table) const {
+    return table ? services::_present_required_categories(*table) : QSet<QString>();
+}
+
+QSet<QString> MainWindow::_present_required_categories() const {
+    return _present_required_categories(cached_raw_df);
+}
+
+void MainWindow::_update_category_status() {
+    const QSet<QString> present = _present_required_categories();
+    QStringList missing;
+    for (const auto& [key, label] : services::REQUIRED_CATEGORIES()) {
+        QLabel* chip = category_chips.value(key);
+        if (present.contains(key)) {
+            chip->setText(label + QStringLiteral(" ✓"));
+            chip->setObjectName(QStringLiteral("CategoryChipOk"));
+        } else {
+            chip->setText(label + QStringLiteral(" fehlt"));
+            chip->setObjectName(QStringLiteral("CategoryChipMissing"));
+            missing.push_back(label);
+        }
+        repolish(chip);
+    }
+    if (eval_files.isEmpty()) {
+        category_status_label->setText(kAllCategoriesNeeded);
+    } else if (!missing.isEmpty()) {
+        category_status_label->setText(QStringLiteral("Es fehlen noch: ") +
+                                       missing.join(QStringLiteral(", ")));
+    } else {
+        category_status_label->setText(QStringLiteral("Alle Pflichtkategorien sind vorhanden."));
+    }
+    eval_files_hint->setText(
+        eval_files.isEmpty() ? QStringLiteral("Keine CSV-Dateien geladen")
+                             : QStringLiteral("%1 CSV-Datei(en) geladen").arg(eval_files.size()));
+}
+
+bool MainWindow::_validate_required_categories(bool show_dialog) {
+    // Only the results already read count; the check never reads a file itself.
+    const QStringList missing =
+        services::missing_required_category_labels(cached_raw_df.value_or(core::DataTable()));
+    if (missing.isEmpty()) {
+        return true;
+    }
+    if (show_dialog) {
+        _show_message(QMessageBox::Warning, QStringLiteral("Pflichtkategorien fehlen"),
+                      services::missing_categories_message(missing));
+    }
+    return false;
+}
+
+// ---- Grouping ----------------------------------------------------------------------------
+
+QString MainWindow::_current_group_basis() const {
+    const QString basis = cmb_group_basis->currentText().trimmed();
+    return basis.isEmpty() ? QStringLiteral("Klasse") : basis;
+}
+
+void MainWindow::_update_group_preview() {
+    const QString basis = _current_group_basis();
+    const QList<services::ExplicitGroup> groups = group_configs.value(basis);
+    QString text;
+    if (groups.isEmpty()) {
+        text =
+            basis == QLatin1String("Klasse")
+                ? QStringLiteral("Wertung je Klasse (einzeln).")
+                : QStringLiteral("Wertung nach %1; aktuell keine zusammengefassten Untergruppen.")
+                      .arg(basis);
+    } else {
+        QStringList labels;
+        for (const services::ExplicitGroup& group : groups) {
+            labels.push_back(core::group_values_to_label(group));
+        }
+        text = QStringLiteral("Zusammengefasste Gruppen für %1: ").arg(basis) +
+               labels.join(QStringLiteral(" | "));
+    }
+    text += chk_separate_gender->isChecked()
+                ? QStringLiteral(" Getrennt nach Mädchen und Jungen.")
+                : QStringLiteral(" Gemeinsam über beide Geschlechter.");
+    group_preview_label->setText(text);
+}
+
+void MainWindow::open_group_config() {
+    if (eval_files.isEmpty()) {
+        _show_message(
+            QMessageBox::Warning, QStringLiteral("Hinweis"),
+            QStringLiteral(
+                "Die Gruppierung kann erst konfiguriert werden, wenn CSV-Dateien geladen sind."));
+        return;
+    }
+    try {
+        cached_raw_df = services::load_eval_raw_df(eval_files);
+        const core::DataTable students = core::build_student_master_from_long_df(*cached_raw_df);
+        const QString basis = _current_group_basis();
+        const QStringList available =
+            core::get_available_group_values(students, basis, age_reference);
+        GroupConfigDialog dialog(basis, available, group_configs.value(basis), age_reference, this);
+        if (dialog.exec() != QDialog::Accepted) {
+            return;
+        }
+        group_configs[basis] = core::normalize_explicit_group_config(
+            dialog.result_groups.value_or(QList<services::ExplicitGroup>()), available);
+        age_reference = dialog.result_age_reference;
+        _update_group_preview();
+        _mark_preview_stale();
+    } catch (const std::exception& e) {
+        _show_message(QMessageBox::Critical, QStringLiteral("Fehler"), core::error_message(e));
+    }
+}
+
+// ---- Discipline profile ------------------------------------------------------------------
+
+void MainWindow::rebuild_profile_from_files(bool silent, bool keep_edits) {
+    if (eval_files.isEmpty()) {
+        profile.clear();
+        built_profile.clear();
+        cached_raw_df.reset();
+        _refresh_profile_table();
+        _update_category_status();
+        return;
+    }
+    try {
+        cached_raw_df = services::load_eval_raw_df(eval_files);
+        services::ProfileMap built = services::build_profile(*cached_raw_df);
+        profile = keep_edits ? services::keep_profile_edits(built, profile, built_profile) : built;
+        built_profile = std::move(built);
+        _refresh_profile_table();
+        _update_category_status();
+        _mark_preview_stale();
+        if (!silent) {
+            _set_status(QStringLiteral("Disziplin-Profil neu erzeugt."));
+        }
+    } catch (const std::exception& e) {
+        if (!silent) {
+            _show_message(QMessageBox::Critical, QStringLiteral("Fehler"), core::error_message(e));
+        }
+    }
+}
+
+void MainWindow::open_profile_dialog() {
+    if (profile.isEmpty()) {
+        rebuild_profile_from_files(true);
+    }
+    const core::DataTable raw = cached_raw_df.value_or(core::DataTable());
+    DisciplineProfileDialog dialog(this, profile, raw);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    _refresh_profile_table();
+    _update_category_status();
+    _mark_preview_stale();
+}
+
+void MainWindow::_refresh_profile_table() {
+    if (profile.isEmpty()) {
+        profile_status_label->setText(kNoProfile);
+        return;
+    }
+    QStringList names = profile.keys();
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    QStringList lines{QStringLiteral("%1 Disziplin(en) im Profil").arg(names.size())};
+    for (const QString& name : names.mid(0, kSummaryDisciplines)) {
+        const services::DisciplineProfile& entry = profile[name];
+        const QString label = entry.rule_label.trimmed();
+        lines.push_back(QStringLiteral("%1: %2").arg(
+            name, label.isEmpty() ? QStringLiteral("Bestes Ergebnis aus %1").arg(entry.best_of_n)
+                                  : label));
+    }
+    if (names.size() > kSummaryDisciplines) {
+        lines.push_back(
+            QStringLiteral("… und %1 weitere Disziplinen").arg(names.size() - kSummaryDisciplines));
+    }
+    profile_status_label->setText(lines.join(QLatin1Char('\n')));
+}
+
+void MainWindow::_mark_preview_stale() {
+    const QString current = profile_status_label->text();
+    if (current.isEmpty() || current.contains(QLatin1String("Profil"))) {
+        profile_status_label->setText(
+            QStringLiteral("Änderungen erkannt. Vorschau bei Bedarf über „Volle Vorschau“."));
+    }
+}
+
+services::ProfileMap MainWindow::_profile_from_table() const {
+    services::ProfileMap normalized;
+    for (auto it = profile.cbegin(); it != profile.cend(); ++it) {
+        services::DisciplineProfile entry = it.value();
+        if (entry.direction.isEmpty()) {
+            entry.direction = QStringLiteral("max");
+        }
+        if (entry.scoring_mode.isEmpty()) {
+            entry.scoring_mode = QStringLiteral("best");
+        }
+        normalized.insert(it.key(), entry);
+    }
+    return normalized;
+}
+
+// ---- Runs --------------------------------------------------------------------------------
+
+void MainWindow::pick_eval_output() {
+    const QString path =
+        _pick_save_file(QStringLiteral("Excel-Ausgabe speichern"), eval_output->text(),
+                        QStringLiteral("Excel Datei (*.xlsx)"));
+    if (!path.isEmpty()) {
+        eval_output->setText(path);
+    }
+}
+
+services::EvaluationOptions MainWindow::_build_preview_options() const {
+    const QString basis = _current_group_basis();
+    services::EvaluationOptions options;
+    options.files = eval_files;
+    options.out_xlsx = eval_output->text().trimmed();
+    options.profile = _profile_from_table();
+    options.group_basis = basis;
+    options.rank_method = cmb_rank_method->currentText();
+    options.best_n = std::nullopt;
+    options.also_class_sheets = chk_class_sheets->isChecked();
+    options.export_wide_csv = chk_export_csv->isChecked();
+    options.export_compact_pdf = chk_export_compact_pdf->isChecked();
+    options.custom_grouping = group_configs.value(basis);
+    options.age_reference = age_reference;
+    options.separate_by_gender = chk_separate_gender->isChecked();
+    options.progress = _progress_callback();
+    return options;
+}
+
+void MainWindow::open_full_ranking_preview() {
+    if (eval_files.isEmpty()) {
+        _show_message(QMessageBox::Warning, QStringLiteral("Fehler"), kNoFilesForRun);
+        return;
+    }
+    if (!_validate_required_categories(true)) {
+        return;
+    }
+    services::EvaluationOptions options = _build_preview_options();
+    // The preview reports no progress: the start text stays until its end text.
+    options.progress = nullptr;
+    _set_status(QStringLiteral("Berechne Vorschau…"));
+    _start_worker(
+        [options] { return wrap(services::build_evaluation_preview(options)); },
+        [this, started = EvaluationRunStart{eval_files, profile}](const QVariant& result) {
+            _on_full_preview_success(result.value<services::EvaluationResult>(), started);
+        });
+}
+
+void MainWindow::run_eval_export() {
+    if (eval_files.isEmpty()) {
+        _show_message(QMessageBox::Warning, QStringLiteral("Fehler"), kNoFilesForRun);
+        return;
+    }
+    if (!_validate_required_categories(true)) {
+        return;
+    }
+    const services::EvaluationOptions options = _build_preview_options();
+    _set_status(QStringLiteral("Starte Auswertung…"));
+    _start_worker(
+        [options] { return wrap(services::run_evaluation_export(options)); },
+        [this, started = EvaluationRunStart{eval_files, profile}](const QVariant& result) {
+            _on_eval_export_success(result.value<services::EvaluationResult>(), started);
+        });
+}
+
+bool MainWindow::_store_latest_results(const services::EvaluationResult& result,
+                                       const EvaluationRunStart& started) {
+    // Files removed or a profile edited while the run went on must not come back with its end.
+    const bool files_kept = eval_files == started.files;
+    const bool profile_kept = files_kept && profile == started.profile;
+    if (files_kept) {
+        cached_raw_df = result.raw_df;
+    }
+    if (profile_kept) {
+        if (profile.isEmpty()) {
+            built_profile = result.profile; // the run built it from the data
+        }
+        profile = result.profile;
+    }
+    preview_summary_df = result.summary_df;
+    preview_discipline_info_df = result.discipline_info_df;
+    preview_clean_long_df = result.clean_long;
+    // The page has no filters: the filtered view is the whole summary.
+    preview_filtered_df = preview_summary_df;
+    return !profile_kept;
+}
+
+void MainWindow::_on_full_preview_success(const services::EvaluationResult& result,
+                                          const EvaluationRunStart& started) {
+    const bool changed = _store_latest_results(result, started);
+    _refresh_profile_table();
+    _update_category_status();
+    if (changed) {
+        _mark_preview_stale(); // the preview shows the files and rules it started with
+    }
+    _set_status(QStringLiteral("Vorschau bereit."));
+    if (preview_filtered_df.row_count() == 0) {
+        _show_message(QMessageBox::Information, QStringLiteral("Hinweis"),
+                      QStringLiteral("Es wurden keine Ranglisten-Daten erzeugt (leere Vorschau)."));
+        return;
+    }
+    DataPreviewDialog dialog(QStringLiteral("Vorschau – Rangliste"), preview_filtered_df, this,
+                             _preview_grouping_column(preview_filtered_df), result.notices);
+    dialog.exec();
+}
+
+void MainWindow::_on_eval_export_success(const services::EvaluationResult& result,
+                                         const EvaluationRunStart& started) {
+    const bool changed = _store_latest_results(result, started);
+    _refresh_profile_table();
+    _update_category_status();
+    if (changed) {
+        _mark_preview_stale(); // the workbook holds the files and rules it started with
+    }
+    if (preview_summary_df.row_count() > 0) {
+        try {
+            _set_certificate_source_df(preview_summary_df,
+                                       QString::fromUtf8(LATEST_EVALUATION_LABEL));
+        } catch (...) {
+            // The workbook is written; the certificate page can still load it from the file.
+        }
+    }
+    _set_status(QStringLiteral("Auswertung fertig."));
+
+    QString message =
+        QStringLiteral("Auswertung erstellt:\n") + result.out_xlsx.value_or(QString());
+    if (result.out_csv) {
+        message += QStringLiteral("\n\nZusätzliche CSV:\n") + *result.out_csv;
+    }
+    if (result.out_compact_pdf) {
+        message += QStringLiteral("\n\nKompakte Ergebnis-PDF:\n") + *result.out_compact_pdf;
+    }
+    message += QStringLiteral("\n\nDie Auswertung wurde direkt für den Bereich Urkundendruck "
+                              "übernommen.");
+    for (const QString& notice : result.notices) {
+        message += QStringLiteral("\n\nHinweis: ") + notice;
+    }
+    _show_message(QMessageBox::Information, QStringLiteral("Erfolgreich"), message);
+}
+
+QString MainWindow::_preview_grouping_column(const core::DataTable& table) {
+    for (const QString& name :
+         {QStringLiteral("Wertungsklasse"), QStringLiteral("Wertungsgruppe")}) {
+        if (table.has_column(name)) {
+            return name;
+        }
+    }
+    return QString();
+}
+
+core::DataTable MainWindow::_compact_preview_df(const core::DataTable& table) const {
+    if (table.empty()) {
+        return core::DataTable();
+    }
+    static const QStringList priority{
+        QStringLiteral("Wertungsgruppe"), QStringLiteral("Klasse"),  QStringLiteral("Geschlecht"),
+        QStringLiteral("Nachname"),       QStringLiteral("Vorname"), QStringLiteral("Geburtstag"),
+        QStringLiteral("Gesamtpunkte"),   QStringLiteral("Platz"),   QStringLiteral("Platz_von"),
+        QStringLiteral("Urkunde")};
+    static const QStringList base_extras{QStringLiteral("Klassenstufe"), QStringLiteral("Jahrgang"),
+                                         QStringLiteral("Alter"),
+                                         QStringLiteral("Gewertete_Disziplinen")};
+    const QString points_prefix = QStringLiteral("Punkte_");
+
+    QStringList chosen;
+    for (const QStringList* fixed : {&priority, &base_extras}) {
+        for (const QString& name : *fixed) {
+            if (table.has_column(name)) {
+                chosen.push_back(name);
+            }
+        }
+    }
+    QStringList others;
+    QStringList points;
+    for (const QString& name : table.column_names()) {
+        if (name.startsWith(points_prefix)) {
+            if (points.size() < kCompactExtraColumns) {
+                points.push_back(name);
+            }
+        } else if (!priority.contains(name) && !base_extras.contains(name) &&
+                   others.size() < kCompactExtraColumns) {
+            others.push_back(name);
+        }
+    }
+    chosen += others;
+    chosen += points;
+    chosen.removeDuplicates();
+    return table.select_columns(chosen);
+}
+
+} // namespace fxl::app

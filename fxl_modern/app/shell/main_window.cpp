@@ -1,0 +1,374 @@
+#include "fxl_modern/app/shell/main_window.h"
+
+#include "fxl_modern/app/look/minimum_heights.h"
+#include "fxl_modern/app/look/platform_fixes.h"
+#include "fxl_modern/app/look/resources.h"
+#include "fxl_modern/app/look/style_sheet.h"
+#include "fxl_modern/app/shell/app_constants.h"
+#include "fxl_modern/app/widgets/combo_popup_delegate.h"
+#include "fxl_modern/app/widgets/sidebar_button.h"
+#include "fxl_modern/core/canonical_columns.h"
+#include "fxl_modern/core/csv_reader.h"
+#include "fxl_modern/core/group_functions.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTableView>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+
+namespace fxl::app {
+
+namespace {
+
+struct PageInfo {
+    const char* button;
+    const char* title;
+    const char* subtitle;
+};
+
+constexpr std::array<PageInfo, 4> kPages{{
+    {"Übersicht", "Übersicht", "QR-Vorbereitung und Auswertung für die Talvoren zentral starten."},
+    {"QR-Vorbereitung", "QR-Vorbereitung", "Schülerlisten importieren und QR-PDFs erzeugen."},
+    {"Auswertung", "Auswertung", "CSV-Dateien laden, Kategorien prüfen und Rangliste erzeugen."},
+    {"Urkundendruck", "Urkundendruck",
+     "Text-Overlays für Ehren-, Sieger- und Teilnahmeurkunden auf Vordrucke erzeugen."},
+}};
+
+bool has_csv_suffix(const QString& path) {
+    return path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+}
+
+// Lexical normalisation: repeated separators, "." and ".." segments go; native separators.
+QString normalize_path(const QString& path) {
+    return QDir::toNativeSeparators(QDir::cleanPath(path));
+}
+
+// Whether a drag brings files of this computer (dropped files are the window's business).
+bool carries_local_files(const QMimeData* mime) {
+    if (mime == nullptr) {
+        return false;
+    }
+    const QList<QUrl> urls = mime->urls();
+    return std::any_of(urls.cbegin(), urls.cend(),
+                       [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+// Appends the CSV paths not yet in `files` to it and to the list widget; returns the count.
+int append_new_csv_paths(const QStringList& paths, QStringList& files, QListWidget* list) {
+    int taken = 0;
+    for (const QString& raw : paths) {
+        const QString path = normalize_path(raw);
+        if (!has_csv_suffix(path) || files.contains(path)) {
+            continue;
+        }
+        files.push_back(path);
+        list->addItem(path);
+        ++taken;
+    }
+    return taken;
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent) {
+    // 1. Title, icon, size.
+    setWindowTitle(QString::fromUtf8(APP_TITLE));
+    if (const auto icon = app_icon_path()) {
+        setWindowIcon(QIcon(*icon));
+    }
+    resize(1520, 980);
+
+    // 2. State.
+    for (const QString& basis : core::group_bases()) {
+        group_configs.insert(basis, {});
+    }
+    age_reference = QDate::currentDate();
+
+    // 3.-6. Widgets, menu, look, control heights.
+    _build_ui();
+    _build_menu();
+    _apply_styles();
+    _apply_platform_fixes();
+    // Set after the fixes, which guard the minimum heights of the widgets against the style
+    // sheet: the window's own minimum is no such height and gives way on a small screen.
+    setMinimumSize(1300, 840);
+
+    // 7. Drops anywhere on the window, also over the widgets that take drops of their own
+    // (text fields would otherwise swallow the files as a line of text).
+    setAcceptDrops(true);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (child->acceptDrops()) {
+            child->installEventFilter(this);
+        }
+    }
+
+    // 8. Page texts in line with the empty state.
+    _update_group_preview();
+    _update_student_mapping_status();
+
+    // 9.
+    _set_status(QStringLiteral("Bereit."));
+}
+
+MainWindow::~MainWindow() {
+    // A task still running must finish before the window and its state go away; its last
+    // signals are dropped with the window.
+    progress_channel_->detach();
+    if (current_worker) {
+        current_worker->disconnect(this);
+        current_worker->wait();
+        current_worker.reset();
+    }
+}
+
+void MainWindow::_build_ui() {
+    auto* central = new QWidget(this);
+    auto* root = new QHBoxLayout(central);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    sidebar = new QFrame(central);
+    sidebar->setObjectName(QStringLiteral("Sidebar"));
+    sidebar->setFixedWidth(210);
+    auto* side = new QVBoxLayout(sidebar);
+    side->setContentsMargins(18, 20, 18, 20);
+    side->setSpacing(10);
+    auto* side_title = new QLabel(QStringLiteral("FXL\nDesktop"), sidebar);
+    side_title->setObjectName(QStringLiteral("SidebarTitle"));
+    side->addWidget(side_title);
+    for (int i = 0; i < static_cast<int>(kPages.size()); ++i) {
+        auto* button = new SidebarButton(QString::fromUtf8(kPages[i].button), sidebar);
+        connect(button, &QPushButton::clicked, this, [this, i] {
+            stack->setCurrentIndex(i);
+            // Also when the page was already shown: its button stays checked.
+            _sync_nav_and_title(stack->currentIndex());
+        });
+        nav_buttons.push_back(button);
+        side->addWidget(button);
+    }
+    side->addStretch(1);
+    root->addWidget(sidebar);
+
+    shell = new QFrame(central);
+    shell->setObjectName(QStringLiteral("Shell"));
+    shell_layout = new QVBoxLayout(shell);
+    shell_layout->setContentsMargins(24, 18, 24, 18);
+    shell_layout->setSpacing(16);
+
+    page_header = new QWidget(shell);
+    auto* header_row = new QHBoxLayout(page_header);
+    header_row->setContentsMargins(0, 0, 0, 0);
+    auto* header_texts = new QVBoxLayout();
+    page_title = new QLabel(QStringLiteral("Übersicht"), page_header);
+    page_title->setObjectName(QStringLiteral("PageTitle"));
+    page_subtitle = new QLabel(page_header);
+    page_subtitle->setObjectName(QStringLiteral("MutedLabel"));
+    header_texts->addWidget(page_title);
+    header_texts->addWidget(page_subtitle);
+    header_row->addLayout(header_texts);
+    header_row->addStretch(1);
+    shell_layout->addWidget(page_header);
+
+    stack = new QStackedWidget(shell);
+    stack->addWidget(_build_dashboard_page());
+    stack->addWidget(_build_qr_page());
+    stack->addWidget(_build_eval_page());
+    stack->addWidget(_build_certificate_page());
+    shell_layout->addWidget(stack, 1);
+    root->addWidget(shell, 1);
+
+    setCentralWidget(central);
+
+    status_label = new QLabel(this);
+    statusBar()->addPermanentWidget(status_label, 1);
+
+    connect(stack, &QStackedWidget::currentChanged, this, &MainWindow::_sync_nav_and_title);
+    stack->setCurrentIndex(page_index(Page::Dashboard));
+    nav_buttons[0]->setChecked(true);
+    _sync_nav_and_title(page_index(Page::Dashboard));
+}
+
+void MainWindow::_build_menu() {
+    menuBar()->clear();
+    menuBar()->hide();
+}
+
+void MainWindow::_apply_styles() {
+    keep_minimum_heights(this);
+    apply_fusion_style();
+    setStyleSheet(window_style_sheet(resolve_style_sheet_icons()));
+}
+
+void MainWindow::_apply_platform_fixes() {
+    const PlatformHeights heights = platform_heights();
+    raise_minimum_heights(this, heights);
+    keep_minimum_heights(this);
+    for (QComboBox* combo : findChildren<QComboBox*>()) {
+        apply_combo_popup_delegate(combo);
+    }
+    if (cert_preview_table != nullptr) {
+        cert_preview_table->verticalHeader()->setDefaultSectionSize(heights.table_row);
+        _reserve_certificate_preview_rows();
+    }
+}
+
+void MainWindow::_sync_nav_and_title(int index) {
+    if (index < 0 || index >= static_cast<int>(kPages.size())) {
+        return;
+    }
+    for (int i = 0; i < nav_buttons.size(); ++i) {
+        nav_buttons[i]->setChecked(i == index);
+    }
+    page_title->setText(QString::fromUtf8(kPages[index].title));
+    page_subtitle->setText(QString::fromUtf8(kPages[index].subtitle));
+    if (index == page_index(Page::Dashboard)) {
+        page_header->setVisible(false);
+        shell_layout->setContentsMargins(0, 0, 0, 0);
+        shell_layout->setSpacing(0);
+    } else {
+        page_header->setVisible(true);
+        shell_layout->setContentsMargins(24, 18, 24, 18);
+        shell_layout->setSpacing(16);
+    }
+}
+
+void MainWindow::_set_status(const QString& text) {
+    status_label->setText(text);
+}
+
+QString MainWindow::_classify_csv_for_import(const QString& path) {
+    try {
+        // The header decides; a large export is read whole once, by the profile rebuild.
+        const core::DataTable table = core::normalize_columns(core::read_csv_head(path));
+        const auto has = [&table](const char* name) {
+            return table.has_column(QString::fromUtf8(name));
+        };
+        if ((has("Disziplin") && has("Ergebnis")) || has("Endwert") || has("Ergebnis_Wert") ||
+            has("Versuch")) {
+            return QStringLiteral("eval");
+        }
+        if (has("Klasse") && has("Vorname") && has("Nachname") && has("Geschlecht")) {
+            return QStringLiteral("student");
+        }
+    } catch (...) {
+        // An unreadable file is placed by the page shown, like an unknown one.
+    }
+    return stack->currentIndex() == page_index(Page::Qr) ? QStringLiteral("student")
+                                                         : QStringLiteral("eval");
+}
+
+int MainWindow::_add_eval_paths(const QStringList& paths, bool rebuild) {
+    const int taken = append_new_csv_paths(paths, eval_files, eval_file_list);
+    if (taken > 0 && rebuild) {
+        cached_raw_df.reset();
+        rebuild_profile_from_files(true, true);
+    }
+    if (taken > 0) {
+        _update_category_status();
+        _mark_preview_stale();
+    }
+    return taken;
+}
+
+int MainWindow::_add_student_paths(const QStringList& paths, bool refresh_mapping) {
+    const int taken = append_new_csv_paths(paths, student_files, student_file_list);
+    if (taken > 0 && refresh_mapping) {
+        _refresh_student_mapping_from_first_file();
+    }
+    _update_student_files_status();
+    return taken;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData() != nullptr && event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (carries_local_files(drag->mimeData())) {
+            drag->acceptProposedAction();
+            return true;
+        }
+        break;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (carries_local_files(drop->mimeData())) {
+            dropEvent(drop);
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    QStringList local_paths;
+    if (event->mimeData() != nullptr) {
+        for (const QUrl& url : event->mimeData()->urls()) {
+            if (url.isLocalFile()) {
+                local_paths.push_back(url.toLocalFile());
+            }
+        }
+    }
+    if (local_paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    QStringList eval_paths;
+    QStringList student_paths;
+    for (const QString& path : local_paths) {
+        // A folder is never a CSV file, whatever its name.
+        if (!has_csv_suffix(path) || QFileInfo(path).isDir()) {
+            continue;
+        }
+        if (_classify_csv_for_import(path) == QLatin1String("eval")) {
+            eval_paths.push_back(path);
+        } else {
+            student_paths.push_back(path);
+        }
+    }
+    const int added_eval = eval_paths.isEmpty() ? 0 : _add_eval_paths(eval_paths);
+    const int added_students = student_paths.isEmpty() ? 0 : _add_student_paths(student_paths);
+    if (added_eval + added_students == 0) {
+        event->ignore();
+        return;
+    }
+    _set_status(
+        QStringLiteral("Per Drag & Drop hinzugefügt: %1 Auswertungsdatei(en), %2 Schülerdatei(en).")
+            .arg(added_eval)
+            .arg(added_students));
+    event->acceptProposedAction();
+}
+
+} // namespace fxl::app

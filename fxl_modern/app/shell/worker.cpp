@@ -1,0 +1,136 @@
+#include "fxl_modern/app/shell/main_window.h"
+
+#include "fxl_modern/core/default_paths.h"
+#include "fxl_modern/services/save_file.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QUrl>
+
+namespace fxl::app {
+
+namespace {
+
+// Writes the report as the only content of fxl_error.log; the path on success, else empty.
+QString write_error_log(const QString& report) {
+    try {
+        const QString path =
+            QDir(core::get_default_output_dir()).filePath(QStringLiteral("fxl_error.log"));
+        services::save_file_atomically(path, report.toUtf8());
+        return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    } catch (...) {
+        return QString();
+    }
+}
+
+} // namespace
+
+void MainWindow::_start_worker(WorkerThread::Task fn,
+                               std::function<void(const QVariant&)> on_success) {
+    if (current_worker && current_worker->isRunning()) {
+        _show_message(QMessageBox::Information, QStringLiteral("Hinweis"),
+                      QStringLiteral("Es läuft bereits ein Vorgang."));
+        return;
+    }
+    // A task that has ended but whose finished notice is still queued.
+    _clear_current_worker();
+
+    auto worker = std::make_unique<WorkerThread>(std::move(fn));
+    connect(worker.get(), &WorkerThread::progress, this, &MainWindow::_set_status);
+    connect(worker.get(), &WorkerThread::error, this, &MainWindow::_on_worker_error);
+    if (on_success) {
+        connect(worker.get(), &WorkerThread::success, this, std::move(on_success));
+    }
+    const quint64 generation = ++worker_generation_;
+    connect(worker.get(), &QThread::finished, this, [this, generation] {
+        // Only the task in the slot may clear it, not an older one whose notice came late.
+        if (generation == worker_generation_) {
+            _clear_current_worker();
+        }
+    });
+    current_worker = std::move(worker);
+    progress_channel_->attach(current_worker.get());
+    current_worker->start();
+}
+
+void MainWindow::_clear_current_worker() {
+    progress_channel_->detach();
+    if (current_worker) {
+        // finished is emitted just before the thread ends; wait for that last moment.
+        current_worker->wait();
+        current_worker.reset();
+    }
+}
+
+services::ProgressFn MainWindow::_progress_callback() const {
+    return [channel = progress_channel_](const QString& text) { channel->send(text); };
+}
+
+void MainWindow::_on_worker_error(const QString& report) {
+    const QString log_path = write_error_log(report);
+    QString hint = failure_hint(report);
+    if (!log_path.isEmpty()) {
+        hint += QStringLiteral("\n\nDetails stehen in: ") + log_path;
+    }
+    _show_message(QMessageBox::Critical, QStringLiteral("Fehler"), hint);
+}
+
+void MainWindow::_offer_to_open_file(const QString& title, const QString& message,
+                                     const QString& path, const QString& open_label) {
+    if (!_ask_to_open(title, message, open_label)) {
+        return;
+    }
+    const QString shown = QDir::toNativeSeparators(path);
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        _show_message(QMessageBox::Warning, QStringLiteral("Datei fehlt"),
+                      QStringLiteral("Die Datei wurde nicht gefunden:\n") + shown);
+        return;
+    }
+    const QString target =
+        info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
+    if (!_open_with_desktop(target)) {
+        _show_message(QMessageBox::Warning, QStringLiteral("Öffnen fehlgeschlagen"),
+                      QStringLiteral("Die Datei konnte nicht geöffnet werden:\n") + shown);
+    }
+}
+
+QMessageBox::StandardButton MainWindow::_show_message(QMessageBox::Icon icon, const QString& title,
+                                                      const QString& text,
+                                                      QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, title, text, buttons, this);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+bool MainWindow::_ask_to_open(const QString& title, const QString& message,
+                              const QString& open_label) {
+    QMessageBox box(QMessageBox::Information, title, message, QMessageBox::NoButton, this);
+    QPushButton* open = box.addButton(open_label, QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == open;
+}
+
+bool MainWindow::_open_with_desktop(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QStringList MainWindow::_pick_open_files(const QString& title, const QString& dir,
+                                         const QString& filter) {
+    return QFileDialog::getOpenFileNames(this, title, dir, filter);
+}
+
+QString MainWindow::_pick_open_file(const QString& title, const QString& dir,
+                                    const QString& filter) {
+    return QFileDialog::getOpenFileName(this, title, dir, filter);
+}
+
+QString MainWindow::_pick_save_file(const QString& title, const QString& path,
+                                    const QString& filter) {
+    return QFileDialog::getSaveFileName(this, title, path, filter);
+}
+
+} // namespace fxl::app

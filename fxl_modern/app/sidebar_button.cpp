@@ -1,8 +1,0 @@
-#include "fxl_modern/app/sidebar_button.h"
-
-SidebarButton::SidebarButton(const QString& text, QWidget* parent)
-    : QPushButton(text, parent) {
-    setCheckable(true);
-    setCursor(Qt::PointingHandCursor);
-    setMinimumHeight(44);
-}

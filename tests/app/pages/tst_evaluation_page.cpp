@@ -1,0 +1,1151 @@
+#include "app/dialog_driver.h"
+#include "app/recording_window.h"
+
+#include "fxl_modern/app/dialogs/data_preview_dialog.h"
+#include "fxl_modern/app/dialogs/discipline_profile_dialog.h"
+#include "fxl_modern/app/dialogs/group_config_dialog.h"
+#include "fxl_modern/core/default_paths.h"
+#include "fxl_modern/core/xlsx_reader.h"
+#include "fxl_modern/services/discipline_profile.h"
+#include "fxl_modern/services/loaders.h"
+#include "fxl_modern/services/save_file.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+using fxl::app::Page;
+using fxl::app::page_index;
+using fxl::core::DataTable;
+using fxl::services::EvaluationResult;
+
+namespace {
+
+const QString kStale =
+    QStringLiteral("Änderungen erkannt. Vorschau bei Bedarf über „Volle Vorschau“.");
+const QString kHeader =
+    QStringLiteral("Vorname;Nachname;Klasse;Geschlecht;Disziplin;Endwert;Endwert_Anzeige");
+constexpr int kTaskTimeout = 20000;
+
+// Results of eight students (5a and 5b, both sexes) in the given disciplines, one line each.
+QStringList results_lines(const QStringList& disciplines) {
+    QStringList lines;
+    int n = 0;
+    for (const QString klasse : {"5a", "5b"}) {
+        for (const QString sex : {"w", "m"}) {
+            for (int i = 0; i < 2; ++i) {
+                ++n;
+                for (int d = 0; d < disciplines.size(); ++d) {
+                    const int value = 3 + (n * (d + 3)) % 7;
+                    lines << QStringLiteral("Kind%1;Muster;%2;%3;%4;%5;%5,0")
+                                 .arg(n)
+                                 .arg(klasse, sex, disciplines[d])
+                                 .arg(value);
+                }
+            }
+        }
+    }
+    return lines;
+}
+
+const QStringList kAllFour{"Sprint", "Weitsprung", "Ballwurf", "Dauerlauf"};
+
+// The button of the evaluation page with exactly this text.
+QPushButton* button(RecordingWindow& window, const QString& text) {
+    return find_button(window.stack->widget(page_index(Page::Evaluation)), text);
+}
+
+void click(RecordingWindow& window, const QString& text) {
+    QTest::mouseClick(button(window, text), Qt::LeftButton);
+}
+
+// Everything the evaluation page shows as text, for "nothing changed" checks.
+QStringList page_texts(RecordingWindow& window) {
+    QStringList texts;
+    QWidget* page = window.stack->widget(page_index(Page::Evaluation));
+    for (const auto* label : page->findChildren<QLabel*>()) {
+        texts << label->objectName() + QLatin1Char('=') + label->text();
+    }
+    for (const auto* edit : page->findChildren<QLineEdit*>()) {
+        texts << edit->text();
+    }
+    for (int i = 0; i < window.eval_file_list->count(); ++i) {
+        texts << window.eval_file_list->item(i)->text();
+    }
+    texts << window.status();
+    return texts;
+}
+
+// Answers the next modal dialog once it is shown, while the object lives; gives up after ten
+// seconds so that a dialog that never comes does not hang the test.
+class ModalAnswer {
+public:
+    explicit ModalAnswer(std::function<void(QDialog*)> answer)
+        : answer_(std::move(answer)) {
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { poll(); });
+        timer_.start(10);
+    }
+    bool answered() const { return answered_; }
+
+private:
+    void poll() {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            if (++ticks_ >= 1000) {
+                timer_.stop();
+            }
+            return;
+        }
+        timer_.stop();
+        answered_ = true;
+        answer_(dialog);
+        // An answer cut short by a failed check must not leave the dialog waiting forever.
+        if (dialog->isVisible()) {
+            dialog->reject();
+        }
+    }
+
+    std::function<void(QDialog*)> answer_;
+    QTimer timer_;
+    int ticks_ = 0;
+    bool answered_ = false;
+};
+
+void wait_for_task(RecordingWindow& window) {
+    QTRY_VERIFY_WITH_TIMEOUT(!window.current_worker, kTaskTimeout);
+}
+
+QStringList chip_texts(RecordingWindow& window) {
+    QStringList texts;
+    for (const QString key : {"sprint", "sprung", "wurf", "ausdauer"}) {
+        texts << window.category_chips.value(key)->text();
+    }
+    return texts;
+}
+
+} // namespace
+
+class TestEvaluationPage : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    int files_ = 0;
+
+    QString write(const QString& name, const QString& content) {
+        const QString path = dir_.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            qFatal("cannot write fixture");
+        }
+        file.write(content.toUtf8());
+        return QDir::toNativeSeparators(path);
+    }
+    QString results(const QStringList& lines, const QString& header = kHeader) {
+        return write(QStringLiteral("ergebnisse_%1.csv").arg(++files_),
+                     (QStringList{header} + lines).join(u'\n') + u'\n');
+    }
+
+private slots:
+    void initial_page();
+    void smallest_window_layout();
+    void categories_data();
+    void categories();
+    void refusals_without_files_data();
+    void refusals_without_files();
+    void missing_categories_refuse_both_runs();
+    void stale_marking_data();
+    void stale_marking();
+    void rejected_dialogs_change_nothing();
+    void profile_dialog_edits_reach_the_runs();
+    void profile_summary();
+    void rebuild_failures_keep_what_was_read();
+    void remove_selected_files();
+    void import_through_assistant();
+    void group_configuration_per_basis();
+    void options_follow_the_page();
+    void export_to_workbook_data();
+    void export_to_workbook();
+    void failing_export_keeps_latest_results();
+    void ranking_preview_grouped_by_evaluation_class();
+    void runs_keep_their_place_data();
+    void runs_keep_their_place();
+    void empty_ranking_preview();
+    void left_out_discipline_is_named();
+    void run_end_keeps_what_changed_meanwhile();
+    void compact_columns();
+};
+
+void TestEvaluationPage::initial_page() {
+    RecordingWindow window;
+    QWidget* page = window.stack->widget(page_index(Page::Evaluation));
+
+    auto* splitter = page->findChild<QSplitter*>();
+    QVERIFY(splitter != nullptr);
+    QCOMPARE(splitter->count(), 2);
+    QVERIFY(!splitter->childrenCollapsible());
+    QCOMPARE(splitter->widget(0)->sizePolicy().horizontalStretch(), 4);
+    QCOMPARE(splitter->widget(1)->sizePolicy().horizontalStretch(), 3);
+    QStringList left_boxes;
+    for (const auto* box : splitter->widget(0)->findChildren<QGroupBox*>()) {
+        left_boxes << box->title();
+    }
+    QCOMPARE(left_boxes, (QStringList{"Auswertungsdateien (CSV)",
+                                      "Import-Status (Pflichtkategorien)", "Gruppierung"}));
+    QStringList right_boxes;
+    for (const auto* box : splitter->widget(1)->findChildren<QGroupBox*>()) {
+        right_boxes << box->title();
+    }
+    QCOMPARE(right_boxes, (QStringList{"Disziplin-Profil", "Export"}));
+
+    QCOMPARE(window.eval_files_hint->text(), QStringLiteral("Keine CSV-Dateien geladen"));
+    QCOMPARE(chip_texts(window), (QStringList{"Sprint", "Sprung", "Wurf", "Ausdauer"}));
+    QCOMPARE(window.category_chips.value("wurf")->objectName(),
+             QStringLiteral("CategoryChipMissing"));
+    QCOMPARE(window.category_status_label->text(),
+             QStringLiteral("Es werden Sprint, Sprung, Wurf und Ausdauer benötigt."));
+    QCOMPARE(window.group_preview_label->text(),
+             QStringLiteral("Wertung je Klasse (einzeln). Getrennt nach Mädchen und Jungen."));
+    QCOMPARE(window.profile_status_label->text(), QStringLiteral("Noch kein Profil aufgebaut."));
+    QCOMPARE(window.eval_output->text(), fxl::core::default_evaluation_output_path());
+    QCOMPARE(window.cmb_group_basis->currentText(), QStringLiteral("Klasse"));
+    QVERIFY(window.chk_separate_gender->isChecked());
+    QVERIFY(!window.chk_class_sheets->isChecked());
+    QVERIFY(!window.chk_export_csv->isChecked());
+    QVERIFY(!window.chk_export_compact_pdf->isChecked());
+    QCOMPARE(button(window, "CSV-Dateien importieren…")->objectName(),
+             QStringLiteral("PrimaryButton"));
+    QCOMPARE(button(window, "Auswertung erstellen")->objectName(), QStringLiteral("PrimaryButton"));
+
+    // The rank method is fixed: hidden even while the page is shown, and "min".
+    window.stack->setCurrentIndex(page_index(Page::Evaluation));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!window.cmb_rank_method->isVisible());
+    QCOMPARE(window.cmb_rank_method->currentText(), QStringLiteral("min"));
+    QCOMPARE(window._build_preview_options().rank_method, QStringLiteral("min"));
+}
+
+// What the page shows at the smallest size of the window, in the narrower right pane.
+void TestEvaluationPage::smallest_window_layout() {
+    RecordingWindow window;
+    window.stack->setCurrentIndex(page_index(Page::Evaluation));
+    window.resize(window.minimumSize());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.size(), QSize(1300, 840));
+
+    // The output field has room for the workbook's name and the folder it goes to, the usual
+    // "Documents" (less the field's border and padding).
+    const QString tail =
+        QStringLiteral("Documents/") + QFileInfo(window.eval_output->text()).fileName();
+    QVERIFY2(window.eval_output->width() - 22 >=
+                 window.eval_output->fontMetrics().horizontalAdvance(tail),
+             qPrintable(QStringLiteral("%1 px for %2").arg(window.eval_output->width()).arg(tail)));
+
+    // A box that opens with plain text keeps it clear of the box's title.
+    QWidget* page = window.stack->widget(page_index(Page::Evaluation));
+    QLabel* excel_label = nullptr;
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("Excel-Datei")) {
+            excel_label = label;
+        }
+    }
+    QVERIFY(excel_label != nullptr);
+    for (QLabel* text : {window.profile_status_label, excel_label}) {
+        auto* box = qobject_cast<QGroupBox*>(text->parentWidget());
+        QVERIFY(box != nullptr);
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                         QStyle::SC_GroupBoxLabel, box);
+        QVERIFY2(text->geometry().top() - title.bottom() >= 10,
+                 qPrintable(QStringLiteral("%1: %2 px below the title")
+                                .arg(box->title())
+                                .arg(text->geometry().top() - title.bottom())));
+    }
+}
+
+void TestEvaluationPage::categories_data() {
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QStringList>("chips");
+
+    const QStringList all_ok{"Sprint ✓", "Sprung ✓", "Wurf ✓", "Ausdauer ✓"};
+    QTest::newRow("synonyms in any case with blanks")
+        << kHeader
+        << QStringList{"A;B;5a;w; sprint ;8;8", "A;B;5a;w;WEITSPRUNG;3;3",
+                       "A;B;5a;w;BallWurf  ;30;30", "A;B;5a;w;  dauerlauf;200;200"}
+        << "Alle Pflichtkategorien sind vorhanden." << all_ok;
+    QTest::newRow("category only in Kategorie")
+        << "Vorname;Nachname;Klasse;Geschlecht;Disziplin;Kategorie;Endwert;Endwert_Anzeige"
+        << QStringList{"A;B;5a;w;50 m;Sprint;8;8", "A;B;5a;w;Weit;sprung;3;3",
+                       "A;B;5a;w;Ball 80 g;Wurf;30;30", "A;B;5a;w;800 m;AUSDAUER;200;200"}
+        << "Alle Pflichtkategorien sind vorhanden." << all_ok;
+    QTest::newRow("throwing and endurance missing")
+        << kHeader << QStringList{"A;B;5a;w;Zeitlauf;8;8", "A;B;5a;w;Hochsprung;1;1"}
+        << "Es fehlen noch: Wurf, Ausdauer"
+        << QStringList{"Sprint ✓", "Sprung ✓", "Wurf fehlt", "Ausdauer fehlt"};
+    QTest::newRow("a synonym inside a longer name counts for nothing")
+        << kHeader
+        << QStringList{"A;B;5a;w;Sprint 50 m;8;8", "A;B;5a;w;Sprung;3;3", "A;B;5a;w;Wurf;30;30",
+                       "A;B;5a;w;Ausdauer;200;200"}
+        << "Es fehlen noch: Sprint"
+        << QStringList{"Sprint fehlt", "Sprung ✓", "Wurf ✓", "Ausdauer ✓"};
+}
+
+void TestEvaluationPage::categories() {
+    QFETCH(QString, header);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, status);
+    QFETCH(QStringList, chips);
+
+    RecordingWindow window;
+    QCOMPARE(window._add_eval_paths({results(lines, header)}), 1);
+    QCOMPARE(window.category_status_label->text(), status);
+    QCOMPARE(chip_texts(window), chips);
+    QCOMPARE(window.eval_files_hint->text(), QStringLiteral("1 CSV-Datei(en) geladen"));
+    for (const QString key : {"sprint", "sprung", "wurf", "ausdauer"}) {
+        QLabel* chip = window.category_chips.value(key);
+        QCOMPARE(chip->objectName(), chip->text().endsWith(QStringLiteral(" ✓"))
+                                         ? QStringLiteral("CategoryChipOk")
+                                         : QStringLiteral("CategoryChipMissing"));
+    }
+    QCOMPARE(window._validate_required_categories(false), status.startsWith("Alle"));
+    QVERIFY(window.boxes.isEmpty());
+}
+
+void TestEvaluationPage::refusals_without_files_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("Vorschau") << "Vorschau"
+                              << "Fehler"
+                              << "Bitte mindestens eine CSV-Datei auswählen.";
+    QTest::newRow("Auswertung erstellen") << "Auswertung erstellen"
+                                          << "Fehler"
+                                          << "Bitte mindestens eine CSV-Datei auswählen.";
+    QTest::newRow("Rohdaten") << "Rohdaten"
+                              << "Fehler"
+                              << "Bitte zuerst Disziplin-CSV-Dateien auswählen.";
+    QTest::newRow("Gruppen konfigurieren…")
+        << "Gruppen konfigurieren…"
+        << "Hinweis"
+        << "Die Gruppierung kann erst konfiguriert werden, wenn CSV-Dateien geladen sind.";
+}
+
+void TestEvaluationPage::refusals_without_files() {
+    QFETCH(QString, button);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+
+    RecordingWindow window;
+    const QStringList before = page_texts(window);
+    click(window, button);
+    QCOMPARE(window.boxes.size(), 1);
+    QCOMPARE(window.boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(window.boxes[0].title, title);
+    QCOMPARE(window.boxes[0].text, text);
+    QVERIFY(!window.current_worker);
+    QVERIFY(!window.cached_raw_df);
+    QCOMPARE(page_texts(window), before);
+}
+
+void TestEvaluationPage::missing_categories_refuse_both_runs() {
+    RecordingWindow window;
+    window._add_eval_paths({results(results_lines({"Sprint", "Weitsprung"}))});
+    window._set_status(QStringLiteral("vorher"));
+    const QString out = dir_.filePath(QStringLiteral("refused.xlsx"));
+    window.eval_output->setText(out);
+
+    for (const QString run : {"Vorschau", "Auswertung erstellen"}) {
+        window.boxes.clear();
+        click(window, run);
+        QCOMPARE(window.boxes.size(), 1);
+        QCOMPARE(window.boxes[0].icon, QMessageBox::Warning);
+        QCOMPARE(window.boxes[0].title, QStringLiteral("Pflichtkategorien fehlen"));
+        QCOMPARE(window.boxes[0].text,
+                 QStringLiteral("Für eine Auswertung werden Sprint, Sprung, Wurf und Ausdauer "
+                                "benötigt.\n\nEs fehlen noch: Wurf, Ausdauer"));
+        QVERIFY(!window.current_worker);
+        QCOMPARE(window.status(), QStringLiteral("vorher"));
+    }
+    QVERIFY(window.preview_summary_df.empty());
+    QVERIFY(!QFile::exists(out));
+}
+
+void TestEvaluationPage::stale_marking_data() {
+    QTest::addColumn<std::function<void(RecordingWindow&)>>("action");
+    QTest::addColumn<bool>("group_preview_changes");
+
+    using Action = std::function<void(RecordingWindow&)>;
+    QTest::newRow("group basis") << Action([](RecordingWindow& w) {
+        w.cmb_group_basis->setCurrentText(QStringLiteral("Jahrgang"));
+    }) << true;
+    QTest::newRow("gender switch") << Action([](RecordingWindow& w) {
+        QTest::mouseClick(w.chk_separate_gender, Qt::LeftButton);
+    }) << true;
+    QTest::newRow("class sheets switch")
+        << Action([](RecordingWindow& w) { QTest::mouseClick(w.chk_class_sheets, Qt::LeftButton); })
+        << false;
+    QTest::newRow("profile rebuilt")
+        << Action([](RecordingWindow& w) { click(w, QStringLiteral("Profil neu aufbauen")); })
+        << false;
+    QTest::newRow("files removed")
+        << Action([](RecordingWindow& w) { click(w, QStringLiteral("Auswahl entfernen")); })
+        << false;
+}
+
+void TestEvaluationPage::stale_marking() {
+    QFETCH(std::function<void(RecordingWindow&)>, action);
+    QFETCH(bool, group_preview_changes);
+
+    RecordingWindow window;
+    window._add_eval_paths({results(results_lines(kAllFour))});
+    QCOMPARE(window.profile_status_label->text(), kStale);
+    // As after a finished preview: the summary is shown.
+    window._refresh_profile_table();
+    QVERIFY(window.profile_status_label->text().startsWith("4 Disziplin(en) im Profil"));
+    const QString group_preview = window.group_preview_label->text();
+
+    action(window);
+    QCOMPARE(window.profile_status_label->text(), kStale);
+    QCOMPARE(window.group_preview_label->text() != group_preview, group_preview_changes);
+
+    // A second trigger leaves the stale text as it is.
+    window.cmb_group_basis->setCurrentText(QStringLiteral("Alter"));
+    QCOMPARE(window.profile_status_label->text(), kStale);
+    QVERIFY(window.boxes.isEmpty());
+}
+
+void TestEvaluationPage::rejected_dialogs_change_nothing() {
+    RecordingWindow window;
+    window._add_eval_paths({results(results_lines(kAllFour))});
+    window.group_configs["Klasse"] = {{"5a", "5b"}};
+    window._update_group_preview();
+    window._refresh_profile_table();
+    const QStringList before = page_texts(window);
+    const auto profile_before = window.profile;
+
+    // Groups reset in the dialog, then cancelled.
+    const ModalAnswer reset_then_cancel([](QDialog* dialog) {
+        QTest::mouseClick(find_button(dialog, QStringLiteral("Zurücksetzen")), Qt::LeftButton);
+        QTest::mouseClick(find_button(dialog, QStringLiteral("Abbrechen")), Qt::LeftButton);
+    });
+    click(window, "Gruppen konfigurieren…");
+    QVERIFY(reset_then_cancel.answered());
+    QCOMPARE(page_texts(window), before);
+    QCOMPARE(window.group_configs.value("Klasse"), (QList<QStringList>{{"5a", "5b"}}));
+
+    // A rule changed in the dialog, then cancelled.
+    const ModalAnswer edit_then_cancel([](QDialog* dialog) {
+        auto* profile_dialog = qobject_cast<fxl::app::DisciplineProfileDialog*>(dialog);
+        QVERIFY(profile_dialog != nullptr);
+        profile_dialog->table->selectRow(0);
+        profile_dialog->cmb_direction->setCurrentIndex(1);
+        QTest::mouseClick(find_button(dialog, QStringLiteral("Abbrechen")), Qt::LeftButton);
+    });
+    click(window, "Profil öffnen…");
+    QVERIFY(edit_then_cancel.answered());
+    QCOMPARE(page_texts(window), before);
+    QCOMPARE(window.profile, profile_before);
+    QVERIFY(window.boxes.isEmpty());
+}
+
+void TestEvaluationPage::profile_dialog_edits_reach_the_runs() {
+    RecordingWindow window;
+    // The file cannot be read when it is added, so no profile is built.
+    const QString path = dir_.filePath(QStringLiteral("spaeter.csv"));
+    window._add_eval_paths({path});
+    QVERIFY(window.profile.isEmpty());
+    QVERIFY(window.boxes.isEmpty());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write((QStringList{kHeader} + results_lines(kAllFour)).join(u'\n').toUtf8());
+    file.close();
+
+    // Opening the dialog builds the missing profile first; the edit is taken over on accept.
+    int rows_offered = 0;
+    const ModalAnswer edit([&rows_offered](QDialog* dialog) {
+        auto* profile_dialog = qobject_cast<fxl::app::DisciplineProfileDialog*>(dialog);
+        QVERIFY(profile_dialog != nullptr);
+        QTableWidget* table = profile_dialog->table;
+        rows_offered = table->rowCount();
+        const QList<QTableWidgetItem*> sprint = table->findItems("Sprint", Qt::MatchExactly);
+        QVERIFY(!sprint.isEmpty());
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          table->visualItemRect(sprint.first()).center());
+        QComboBox* direction = profile_dialog->cmb_direction;
+        direction->setCurrentIndex(direction->findText("Niedrigerer Wert ist besser"));
+        QTest::mouseClick(find_button(dialog, QStringLiteral("Übernehmen")), Qt::LeftButton);
+    });
+    click(window, "Profil öffnen…");
+    QVERIFY(edit.answered());
+    QCOMPARE(rows_offered, 4);
+    QCOMPARE(window.profile.value("Sprint").direction, QStringLiteral("min"));
+    QCOMPARE(window._build_preview_options().profile.value("Sprint").direction,
+             QStringLiteral("min"));
+    QCOMPARE(window.profile_status_label->text(), kStale);
+    QCOMPARE(window.category_status_label->text(),
+             QStringLiteral("Alle Pflichtkategorien sind vorhanden."));
+
+    // Adding a file, and removing it again, keeps the edit of a discipline still present.
+    const QString more = results(results_lines({"Hochsprung"}));
+    window._add_eval_paths({more});
+    QCOMPARE(window.profile.size(), 5);
+    QCOMPARE(window.profile.value("Sprint").direction, QStringLiteral("min"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.stack->setCurrentIndex(page_index(Page::Evaluation));
+    click_item(window.eval_file_list, more);
+    click(window, "Auswahl entfernen");
+    QCOMPARE(window.eval_files.size(), 1);
+    QCOMPARE(window.profile.size(), 4);
+    QCOMPARE(window.profile.value("Sprint").direction, QStringLiteral("min"));
+
+    // "Profil neu aufbauen" throws the edit away.
+    window._set_status(QString());
+    click(window, "Profil neu aufbauen");
+    QCOMPARE(window.profile, fxl::services::build_profile(*window.cached_raw_df));
+    QCOMPARE(window.profile.value("Sprint").direction, QStringLiteral("max"));
+    QCOMPARE(window.status(), QStringLiteral("Disziplin-Profil neu erzeugt."));
+    QVERIFY(window.boxes.isEmpty());
+}
+
+void TestEvaluationPage::profile_summary() {
+    RecordingWindow window;
+    fxl::services::DisciplineProfile labelled;
+    labelled.rule_label = QStringLiteral("  Beste 2 von 3 addieren ");
+    fxl::services::DisciplineProfile unlabelled; // best_of_n 0, no label
+    fxl::services::DisciplineProfile three;
+    three.best_of_n = 3;
+    window.profile = {{"wurf", labelled},    {"Ausdauer", unlabelled}, {"sprint", three},
+                      {"Hochsprung", three}, {"Zeitlauf", labelled},   {"Ballwurf", unlabelled}};
+    window._refresh_profile_table();
+    QCOMPARE(window.profile_status_label->text(),
+             QStringLiteral("6 Disziplin(en) im Profil\n"
+                            "Ausdauer: Bestes Ergebnis aus 0\n"
+                            "Ballwurf: Bestes Ergebnis aus 0\n"
+                            "Hochsprung: Bestes Ergebnis aus 3\n"
+                            "sprint: Bestes Ergebnis aus 3\n"
+                            "… und 2 weitere Disziplinen"));
+
+    window.profile = {{"Lauf", labelled}};
+    window._refresh_profile_table();
+    QCOMPARE(window.profile_status_label->text(),
+             QStringLiteral("1 Disziplin(en) im Profil\nLauf: Beste 2 von 3 addieren"));
+}
+
+void TestEvaluationPage::rebuild_failures_keep_what_was_read() {
+    RecordingWindow window;
+    const QString path = results(results_lines(kAllFour));
+    window._add_eval_paths({path});
+    QCOMPARE(window.profile.size(), 4);
+
+    // The file vanishes: a rebuild reports it and keeps the table and profile it had.
+    window.profile[QStringLiteral("Sprint")].rule_label = QStringLiteral("geändert");
+    const auto edited = window.profile;
+    const int raw_rows = window.cached_raw_df->row_count();
+    QVERIFY(QFile::remove(path));
+    window._set_status(QStringLiteral("vorher"));
+    click(window, "Profil neu aufbauen");
+    QCOMPARE(window.boxes.size(), 1);
+    QCOMPARE(window.boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(window.boxes[0].title, QStringLiteral("Fehler"));
+    QVERIFY2(window.boxes[0].text.contains(QFileInfo(path).fileName()),
+             qPrintable(window.boxes[0].text));
+    QCOMPARE(window.profile, edited);
+    QVERIFY(window.cached_raw_df.has_value());
+    QCOMPARE(window.cached_raw_df->row_count(), raw_rows);
+    QCOMPARE(window.status(), QStringLiteral("vorher"));
+
+    // The raw data preview and the group configuration report the same failure.
+    for (const QString name : {"Rohdaten", "Gruppen konfigurieren…"}) {
+        window.boxes.clear();
+        click(window, name);
+        QCOMPARE(window.boxes.size(), 1);
+        QCOMPARE(window.boxes[0].icon, QMessageBox::Critical);
+        QCOMPARE(window.boxes[0].title, QStringLiteral("Fehler"));
+    }
+
+    // Silently, through removing nothing: no message at all.
+    window.boxes.clear();
+    click(window, "Auswahl entfernen");
+    QVERIFY(window.boxes.isEmpty());
+    QCOMPARE(window.status(), QStringLiteral("0 Datei(en) entfernt."));
+}
+
+void TestEvaluationPage::remove_selected_files() {
+    RecordingWindow window;
+    const QString sprint = results(results_lines({"Sprint"}));
+    const QString jumps = results(results_lines({"Weitsprung"}));
+    const QString rest = results(results_lines({"Ballwurf", "Dauerlauf"}));
+    QCOMPARE(window._add_eval_paths({sprint, jumps, rest}), 3);
+    QCOMPARE(window.category_status_label->text(),
+             QStringLiteral("Alle Pflichtkategorien sind vorhanden."));
+
+    window.eval_file_list->item(0)->setSelected(true);
+    window.eval_file_list->item(2)->setSelected(true);
+    click(window, "Auswahl entfernen");
+    QCOMPARE(window.eval_files, QStringList{jumps});
+    QCOMPARE(window.eval_file_list->count(), 1);
+    QCOMPARE(window.eval_file_list->item(0)->text(), jumps);
+    QCOMPARE(window.status(), QStringLiteral("2 Datei(en) entfernt."));
+    QCOMPARE(window.profile.keys(), QStringList{"Weitsprung"});
+    QCOMPARE(window.category_status_label->text(),
+             QStringLiteral("Es fehlen noch: Sprint, Wurf, Ausdauer"));
+    QCOMPARE(window.eval_files_hint->text(), QStringLiteral("1 CSV-Datei(en) geladen"));
+    QCOMPARE(window.profile_status_label->text(), kStale);
+
+    // Without a selection the results are still read again and the count is 0.
+    window.cached_raw_df.reset();
+    click(window, "Auswahl entfernen");
+    QCOMPARE(window.status(), QStringLiteral("0 Datei(en) entfernt."));
+    QVERIFY(window.cached_raw_df.has_value());
+    QCOMPARE(window.eval_files, QStringList{jumps});
+
+    // The last file removed: nothing left, every chip reads "fehlt".
+    window.eval_file_list->item(0)->setSelected(true);
+    click(window, "Auswahl entfernen");
+    QVERIFY(window.eval_files.isEmpty());
+    QVERIFY(window.profile.isEmpty());
+    QVERIFY(!window.cached_raw_df);
+    QCOMPARE(chip_texts(window),
+             (QStringList{"Sprint fehlt", "Sprung fehlt", "Wurf fehlt", "Ausdauer fehlt"}));
+    QCOMPARE(window.category_status_label->text(),
+             QStringLiteral("Es werden Sprint, Sprung, Wurf und Ausdauer benötigt."));
+    QCOMPARE(window.eval_files_hint->text(), QStringLiteral("Keine CSV-Dateien geladen"));
+    QVERIFY(window.boxes.isEmpty());
+}
+
+void TestEvaluationPage::import_through_assistant() {
+    RecordingWindow window;
+    const QString listed = results(results_lines({"Sprint"}));
+    const QString fresh = results(results_lines(kAllFour));
+    const QString text_file = write(QStringLiteral("notizen.txt"), QStringLiteral("x\n"));
+    window._add_eval_paths({listed});
+
+    // Cancelling the file dialog opens no assistant.
+    window.open_files_answer.clear();
+    click(window, "CSV-Dateien importieren…");
+    QCOMPARE(window.file_dialogs, QStringList{"Auswertungs-CSV auswählen"});
+    QCOMPARE(window.eval_files, QStringList{listed});
+
+    // A cancelled assistant adds nothing.
+    window.open_files_answer = QStringList{fresh, text_file, listed};
+    const QStringList before = page_texts(window);
+    QString title;
+    const ModalAnswer cancel([&title](QDialog* dialog) {
+        title = dialog->windowTitle();
+        QTest::mouseClick(find_button(dialog, QStringLiteral("Abbrechen")), Qt::LeftButton);
+    });
+    click(window, "CSV-Dateien importieren…");
+    QCOMPARE(title, QStringLiteral("Import-Assistent – Auswertung"));
+    QCOMPARE(window.eval_files, QStringList{listed});
+    QCOMPARE(page_texts(window), before);
+
+    // Accepted: only the new CSV file is taken and counted.
+    const ModalAnswer take([](QDialog* dialog) {
+        QTest::mouseClick(find_button(dialog, QStringLiteral("Import übernehmen")), Qt::LeftButton);
+    });
+    click(window, "CSV-Dateien importieren…");
+    QVERIFY(take.answered());
+    QCOMPARE(window.eval_files, (QStringList{listed, fresh}));
+    QCOMPARE(window.status(), QStringLiteral("1 Auswertungsdatei(en) per Assistent übernommen."));
+    QCOMPARE(window.category_status_label->text(),
+             QStringLiteral("Alle Pflichtkategorien sind vorhanden."));
+    QCOMPARE(window.profile_status_label->text(), kStale);
+    QVERIFY(window.boxes.isEmpty());
+}
+
+void TestEvaluationPage::group_configuration_per_basis() {
+    RecordingWindow window;
+    window._add_eval_paths({results(results_lines(kAllFour))});
+    window.cached_raw_df.reset();
+
+    // The dialog offers the classes present; two of them are combined.
+    QString title;
+    QStringList offered;
+    const ModalAnswer combine([&](QDialog* dialog) {
+        auto* groups = qobject_cast<fxl::app::GroupConfigDialog*>(dialog);
+        QVERIFY(groups != nullptr);
+        title = groups->windowTitle();
+        offered = item_texts(groups->lst_available);
+        click_item(groups->lst_available, "5b");
+        click_item(groups->lst_available, "5a");
+        QTest::mouseClick(find_button(dialog, QStringLiteral("Kombinieren →")), Qt::LeftButton);
+        QTest::mouseClick(find_button(dialog, QStringLiteral("Übernehmen")), Qt::LeftButton);
+    });
+    click(window, "Gruppen konfigurieren…");
+    QVERIFY(combine.answered());
+    QCOMPARE(title, QStringLiteral("Wertungsgruppen konfigurieren – Klasse"));
+    QCOMPARE(offered, (QStringList{"5a", "5b"}));
+    QVERIFY(window.cached_raw_df.has_value()); // read anew
+    QCOMPARE(window.group_configs.value("Klasse"), (QList<QStringList>{{"5a", "5b"}}));
+    QCOMPARE(window.group_preview_label->text(),
+             QStringLiteral("Zusammengefasste Gruppen für Klasse: 5a+5b Getrennt nach Mädchen und "
+                            "Jungen."));
+    QCOMPARE(window.profile_status_label->text(), kStale);
+    QCOMPARE(window._build_preview_options().custom_grouping, (QList<QStringList>{{"5a", "5b"}}));
+
+    // For "Alter" the dialog sets the reference day; the groups of "Klasse" stay stored.
+    window.cmb_group_basis->setCurrentText(QStringLiteral("Alter"));
+    const ModalAnswer day([](QDialog* dialog) {
+        auto* groups = qobject_cast<fxl::app::GroupConfigDialog*>(dialog);
+        QVERIFY(groups != nullptr && groups->age_edit != nullptr);
+        groups->age_edit->setDate(QDate(2026, 6, 12));
+        QTest::mouseClick(find_button(dialog, QStringLiteral("Übernehmen")), Qt::LeftButton);
+    });
+    click(window, "Gruppen konfigurieren…");
+    QVERIFY(day.answered());
+    QCOMPARE(window.age_reference, QDate(2026, 6, 12));
+    QCOMPARE(window._build_preview_options().age_reference,
+             std::optional<QDate>(QDate(2026, 6, 12)));
+    QCOMPARE(window.group_configs.value("Klasse"), (QList<QStringList>{{"5a", "5b"}}));
+
+    // Groups of another basis are used only while that basis is chosen.
+    window.group_configs["Alter"] = {{"10", "11"}};
+    window._update_group_preview();
+    QCOMPARE(window.group_preview_label->text(),
+             QStringLiteral("Zusammengefasste Gruppen für Alter: 10+11 Getrennt nach Mädchen und "
+                            "Jungen."));
+    QCOMPARE(window._build_preview_options().custom_grouping, (QList<QStringList>{{"10", "11"}}));
+    window.group_configs["Klasse"].clear();
+    window.cmb_group_basis->setCurrentText(QStringLiteral("Klasse"));
+    QCOMPARE(window.group_preview_label->text(),
+             QStringLiteral("Wertung je Klasse (einzeln). Getrennt nach Mädchen und Jungen."));
+    QCOMPARE(window._build_preview_options().custom_grouping, QList<QStringList>());
+    QTest::mouseClick(window.chk_separate_gender, Qt::LeftButton);
+    window.cmb_group_basis->setCurrentText(QStringLiteral("Jahrgang"));
+    QCOMPARE(window.group_preview_label->text(),
+             QStringLiteral("Wertung nach Jahrgang; aktuell keine zusammengefassten "
+                            "Untergruppen. Gemeinsam über beide Geschlechter."));
+    QVERIFY(window.boxes.isEmpty());
+}
+
+void TestEvaluationPage::options_follow_the_page() {
+    RecordingWindow window;
+    const QString path = results(results_lines(kAllFour));
+    window._add_eval_paths({path});
+    window.profile[QStringLiteral("Sprint")].direction.clear();
+    window.profile[QStringLiteral("Sprint")].scoring_mode.clear();
+    window.eval_output->setText(QStringLiteral("  /tmp/ziel.xlsx "));
+    window.cmb_group_basis->setCurrentText(QStringLiteral("Klassenstufe"));
+    QTest::mouseClick(window.chk_class_sheets, Qt::LeftButton);
+    QTest::mouseClick(window.chk_export_csv, Qt::LeftButton);
+    QTest::mouseClick(window.chk_separate_gender, Qt::LeftButton);
+    window.age_reference = QDate(2026, 1, 31);
+
+    const auto options = window._build_preview_options();
+    QCOMPARE(options.files, QStringList{path});
+    QCOMPARE(options.out_xlsx, QStringLiteral("/tmp/ziel.xlsx"));
+    QCOMPARE(options.group_basis, QStringLiteral("Klassenstufe"));
+    QCOMPARE(options.rank_method, QStringLiteral("min"));
+    QVERIFY(!options.best_n);
+    QVERIFY(options.also_class_sheets);
+    QVERIFY(options.export_wide_csv);
+    QVERIFY(!options.export_compact_pdf);
+    QVERIFY(!options.separate_by_gender);
+    QCOMPARE(options.age_reference, std::optional<QDate>(QDate(2026, 1, 31)));
+    QCOMPARE(options.custom_grouping, QList<QStringList>());
+    QVERIFY(options.progress);
+    // Empty rule fields are handed on with their defaults.
+    QCOMPARE(options.profile.keys(), window.profile.keys());
+    QCOMPARE(options.profile.value("Sprint").direction, QStringLiteral("max"));
+    QCOMPARE(options.profile.value("Sprint").scoring_mode, QStringLiteral("best"));
+    QCOMPARE(options.profile.value("Ballwurf"), window.profile.value("Ballwurf"));
+}
+
+void TestEvaluationPage::export_to_workbook_data() {
+    QTest::addColumn<bool>("extras");
+    QTest::newRow("with CSV and compact PDF") << true;
+    QTest::newRow("workbook only") << false;
+}
+
+void TestEvaluationPage::export_to_workbook() {
+    QFETCH(bool, extras);
+
+    RecordingWindow window;
+    window._add_eval_paths({results(results_lines(kAllFour))});
+    const QString folder = dir_.filePath(extras ? QStringLiteral("mit") : QStringLiteral("ohne"));
+    const QString out = QDir(folder).filePath(QStringLiteral("sportfest.xlsx"));
+    window.save_file_answer = out;
+    click(window, "Speichern unter…");
+    QCOMPARE(window.file_dialogs, QStringList{"Excel-Ausgabe speichern"});
+    QCOMPARE(window.eval_output->text(), out);
+    if (extras) {
+        QTest::mouseClick(window.chk_export_csv, Qt::LeftButton);
+        QTest::mouseClick(window.chk_export_compact_pdf, Qt::LeftButton);
+    }
+
+    click(window, "Auswertung erstellen");
+    QCOMPARE(window.status(), QStringLiteral("Starte Auswertung…"));
+    // A change after the start does not reach the running export.
+    window.eval_output->setText(dir_.filePath(QStringLiteral("anders.xlsx")));
+    wait_for_task(window);
+
+    QCOMPARE(window.boxes.size(), 1);
+    QVERIFY2(window.boxes[0].icon == QMessageBox::Information, qPrintable(window.boxes[0].text));
+    QCOMPARE(window.boxes[0].title, QStringLiteral("Erfolgreich"));
+    const QString csv = QDir(folder).filePath(QStringLiteral("sportfest.csv"));
+    const QString pdf = QDir(folder).filePath(QStringLiteral("sportfest_kompakt.pdf"));
+    const QString final_sentence =
+        QStringLiteral("Die Auswertung wurde direkt für den Bereich Urkundendruck übernommen.");
+    const QString expected =
+        extras ? QStringLiteral("Auswertung erstellt:\n%1\n\nZusätzliche CSV:\n%2\n\n"
+                                "Kompakte Ergebnis-PDF:\n%3\n\n%4")
+                     .arg(out, csv, pdf, final_sentence)
+               : QStringLiteral("Auswertung erstellt:\n%1\n\n%2").arg(out, final_sentence);
+    QCOMPARE(window.boxes[0].text, expected);
+    const QStringList written =
+        extras ? QStringList{"sportfest.csv", "sportfest.xlsx", "sportfest_kompakt.pdf"}
+               : QStringList{"sportfest.xlsx"};
+    QCOMPARE(QDir(folder).entryList(QDir::Files), written);
+    QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("anders.xlsx"))));
+    QCOMPARE(fxl::core::read_xlsx_sheet(out, QStringLiteral("Rangliste")).row_count(), 8);
+
+    QCOMPARE(window.status(), QStringLiteral("Auswertung fertig."));
+    QCOMPARE(window.preview_summary_df.row_count(), 8);
+    QCOMPARE(window.preview_filtered_df.row_count(), 8);
+    QCOMPARE(window.preview_discipline_info_df.row_count(), 4);
+    QVERIFY(window.preview_clean_long_df.row_count() > 0);
+    // Handed over to the certificate page, and the profile summary replaces the stale text.
+    QCOMPARE(window.certificate_source_df.row_count(), 8);
+    QCOMPARE(window.certificate_source_df.column_names(), window.preview_summary_df.column_names());
+    QVERIFY(window.profile_status_label->text().startsWith("4 Disziplin(en) im Profil\n"));
+}
+
+void TestEvaluationPage::failing_export_keeps_latest_results() {
+    RecordingWindow window;
+    window._add_eval_paths({results(results_lines(kAllFour))});
+    const ModalAnswer answer6([](QDialog* dialog) { dialog->accept(); });
+    click(window, "Vorschau");
+    wait_for_task(window);
+    QTRY_COMPARE_WITH_TIMEOUT(window.status(), QStringLiteral("Vorschau bereit."), kTaskTimeout);
+    const QStringList summary_columns = window.preview_summary_df.column_names();
+    QCOMPARE(window.preview_summary_df.row_count(), 8);
+
+    // A folder stands where the workbook should go: writing it fails.
+    const QString blocked = dir_.filePath(QStringLiteral("belegt.xlsx"));
+    QVERIFY(QDir().mkpath(blocked));
+    window.eval_output->setText(blocked);
+    // An edit made after the preview stays as well.
+    window.profile[QStringLiteral("Sprint")].rule_label = QStringLiteral("eigene Regel");
+    const auto profile_before = window.profile;
+    const int raw_rows = window.cached_raw_df->row_count();
+    window.boxes.clear();
+    click(window, "Auswertung erstellen");
+    wait_for_task(window);
+    QTRY_COMPARE_WITH_TIMEOUT(window.boxes.size(), 1, kTaskTimeout);
+    QCOMPARE(window.boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(window.boxes[0].title, QStringLiteral("Fehler"));
+    QVERIFY(window.boxes[0].text.contains(QStringLiteral("Details stehen in: ")));
+
+    QCOMPARE(window.preview_summary_df.row_count(), 8);
+    QCOMPARE(window.preview_summary_df.column_names(), summary_columns);
+    QCOMPARE(window.profile, profile_before);
+    QCOMPARE(window.cached_raw_df->row_count(), raw_rows);
+    QVERIFY(window.certificate_source_df.empty());
+    QVERIFY(QFileInfo(blocked).isDir());
+}
+
+void TestEvaluationPage::ranking_preview_grouped_by_evaluation_class() {
+    RecordingWindow window;
+    window._add_eval_paths({results(results_lines(kAllFour))});
+    QString title;
+    QString group_column;
+    QStringList labels;
+    int rows = -1;
+    const ModalAnswer answer7([&](QDialog* dialog) {
+        auto* preview = qobject_cast<fxl::app::DataPreviewDialog*>(dialog);
+        QVERIFY(preview != nullptr);
+        title = preview->windowTitle();
+        group_column = preview->group_column();
+        labels = preview->group_labels();
+        rows = preview->tabs != nullptr ? preview->tabs->count() : -1;
+        preview->accept();
+    });
+    click(window, "Vorschau");
+    QCOMPARE(window.status(), QStringLiteral("Berechne Vorschau…"));
+    wait_for_task(window);
+    QTRY_COMPARE_WITH_TIMEOUT(title, QStringLiteral("Vorschau – Rangliste"), kTaskTimeout);
+    QCOMPARE(group_column, QStringLiteral("Wertungsklasse"));
+    QCOMPARE(labels.size(), 4);
+    QVERIFY2(labels.contains(QStringLiteral("5a / Mädchen")), qPrintable(labels.join(", ")));
+    QCOMPARE(rows, 5); // "Alle" and one tab per class and sex
+    QCOMPARE(window.status(), QStringLiteral("Vorschau bereit."));
+    QCOMPARE(window.preview_summary_df.row_count(), 8);
+    QVERIFY(window.profile_status_label->text().startsWith("4 Disziplin(en) im Profil\n"));
+    // A preview writes nothing and hands nothing to the certificate page.
+    QVERIFY(window.certificate_source_df.empty());
+    QVERIFY(window.boxes.isEmpty());
+
+    QCOMPARE(window._preview_grouping_column(DataTable()), QString());
+    DataTable groups_only;
+    groups_only.add_column(QStringLiteral("Wertungsgruppe"));
+    QCOMPARE(window._preview_grouping_column(groups_only), QStringLiteral("Wertungsgruppe"));
+}
+
+void TestEvaluationPage::runs_keep_their_place_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("first size") << QSize(1520, 980);
+    QTest::newRow("minimum size") << QSize(1300, 840);
+}
+
+// "Vorschau", "Auswertung erstellen" and the Export box stay where they are while the profile
+// summary grows from the one-line note to its longest form (count, four disciplines, the line
+// for the others), so that a second click lands where the first did.
+void TestEvaluationPage::runs_keep_their_place() {
+    QFETCH(QSize, size);
+    RecordingWindow window;
+    window.stack->setCurrentIndex(page_index(Page::Evaluation));
+    window.resize(size);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QGroupBox* export_box = nullptr;
+    for (QGroupBox* box : window.findChildren<QGroupBox*>()) {
+        if (box->title() == QStringLiteral("Export")) {
+            export_box = box;
+        }
+    }
+    QVERIFY(export_box != nullptr);
+    const auto places = [&] {
+        QStringList seen;
+        for (QWidget* widget : std::initializer_list<QWidget*>{
+                 button(window, "Vorschau"), button(window, "Auswertung erstellen"), export_box}) {
+            QCoreApplication::processEvents();
+            const QRect r(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+            seen << QStringLiteral("%1,%2 %3×%4")
+                        .arg(r.x())
+                        .arg(r.y())
+                        .arg(r.width())
+                        .arg(r.height());
+        }
+        return seen;
+    };
+
+    window._add_eval_paths(
+        {results(results_lines(kAllFour + QStringList{"Hochsprung", "Schlagwurf"}))});
+    QCOMPARE(window.profile_status_label->text(), kStale);
+    const QStringList before = places();
+
+    const ModalAnswer answer([](QDialog* dialog) { dialog->accept(); });
+    click(window, "Vorschau");
+    wait_for_task(window);
+    QTRY_COMPARE_WITH_TIMEOUT(window.status(), QStringLiteral("Vorschau bereit."), kTaskTimeout);
+    QTRY_VERIFY(answer.answered());
+    QLabel* summary = window.profile_status_label;
+    QCOMPARE(summary->text().count(u'\n'), 5);
+    QVERIFY(summary->text().endsWith(QStringLiteral("… und 2 weitere Disziplinen")));
+    QCOMPARE(places(), before);
+    // All six lines are shown.
+    const QRect text = summary->fontMetrics().boundingRect(QRect(0, 0, summary->width(), 10000),
+                                                           Qt::TextWordWrap, summary->text());
+    QVERIFY2(text.height() <= summary->height(),
+             qPrintable(QStringLiteral("%1 px for %2").arg(summary->height()).arg(text.height())));
+}
+
+void TestEvaluationPage::empty_ranking_preview() {
+    RecordingWindow window;
+    const QString path = results(results_lines(kAllFour));
+    window._add_eval_paths({path});
+    const ModalAnswer answer8([](QDialog* dialog) { dialog->accept(); });
+    click(window, "Vorschau");
+    wait_for_task(window);
+    QTRY_COMPARE_WITH_TIMEOUT(window.status(), QStringLiteral("Vorschau bereit."), kTaskTimeout);
+    QCOMPARE(window.preview_summary_df.row_count(), 8);
+
+    // The file loses its rows after it was checked: the run finds nothing to rank.
+    write(QFileInfo(path).fileName(), kHeader + u'\n');
+    window._set_status(QString());
+    bool table_shown = false;
+    const ModalAnswer answer9([&table_shown](QDialog* dialog) {
+        table_shown = true;
+        dialog->accept();
+    });
+    click(window, "Vorschau");
+    wait_for_task(window);
+    QTRY_COMPARE_WITH_TIMEOUT(window.status(), QStringLiteral("Vorschau bereit."), kTaskTimeout);
+    QCOMPARE(window.boxes.size(), 1);
+    QCOMPARE(window.boxes[0].icon, QMessageBox::Information);
+    QCOMPARE(window.boxes[0].title, QStringLiteral("Hinweis"));
+    QCOMPARE(window.boxes[0].text,
+             QStringLiteral("Es wurden keine Ranglisten-Daten erzeugt (leere Vorschau)."));
+    QTest::qWait(100);
+    QVERIFY(!table_shown);
+    QCOMPARE(window.preview_summary_df.row_count(), 0);
+    QCOMPARE(window.preview_filtered_df.row_count(), 0);
+}
+
+// A discipline whose results hold no number is left out, and both runs say so.
+void TestEvaluationPage::left_out_discipline_is_named() {
+    QStringList lines = results_lines(kAllFour);
+    for (const QString& line : results_lines({"Seilspringen"})) {
+        QStringList fields = line.split(u';');
+        fields[5] = QString();
+        fields[6] = QStringLiteral("viel");
+        lines << fields.join(u';');
+    }
+    RecordingWindow window;
+    window._add_eval_paths({results(lines)});
+    const QString notice = QStringLiteral("Die Disziplin „Seilspringen“ wurde nicht gewertet, weil "
+                                          "keines ihrer Ergebnisse eine lesbare Zahl enthält.");
+
+    QString shown;
+    const ModalAnswer answer([&shown](QDialog* dialog) {
+        auto* preview = qobject_cast<fxl::app::DataPreviewDialog*>(dialog);
+        QVERIFY(preview != nullptr);
+        QVERIFY(preview->notice_label != nullptr);
+        QVERIFY(preview->notice_label->isVisible());
+        shown = preview->notice_label->text();
+        preview->accept();
+    });
+    click(window, "Vorschau");
+    wait_for_task(window);
+    QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), kTaskTimeout);
+    QCOMPARE(shown, QStringLiteral("Hinweis: ") + notice);
+
+    window.eval_output->setText(dir_.filePath(QStringLiteral("seil/auswertung.xlsx")));
+    click(window, "Auswertung erstellen");
+    wait_for_task(window);
+    QTRY_COMPARE_WITH_TIMEOUT(window.boxes.size(), 1, kTaskTimeout);
+    QCOMPARE(window.boxes[0].title, QStringLiteral("Erfolgreich"));
+    QVERIFY2(window.boxes[0].text.endsWith(QStringLiteral("übernommen.\n\nHinweis: ") + notice),
+             qPrintable(window.boxes[0].text));
+    QVERIFY(!window.preview_summary_df.has_column(QStringLiteral("Punkte_Seilspringen")));
+}
+
+// Files removed and a profile edited while an export runs stay as the teacher left them; the
+// results of the run are taken over, and the chips follow the listed files.
+void TestEvaluationPage::run_end_keeps_what_changed_meanwhile() {
+    struct HookReset {
+        ~HookReset() { fxl::services::set_write_denial_hook({}); }
+    } reset;
+    // Made before the window and gone after it: the task may still use them while it ends.
+    QSemaphore writing;
+    QSemaphore go_on;
+    std::atomic<bool> first{true};
+    RecordingWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.stack->setCurrentIndex(page_index(Page::Evaluation));
+    const QString three = results(results_lines({"Sprint", "Weitsprung", "Ballwurf"}));
+    const QString endurance = results(results_lines({"Dauerlauf"}));
+    window._add_eval_paths({three, endurance});
+    QCOMPARE(chip_texts(window), (QStringList{"Sprint ✓", "Sprung ✓", "Wurf ✓", "Ausdauer ✓"}));
+
+    // The workbook's write waits until the teacher has changed the page. A failed check below
+    // must not leave the task waiting while the window waits for it.
+    struct Release {
+        QSemaphore& semaphore;
+        ~Release() { semaphore.release(); }
+    } release_at_end{go_on};
+    fxl::services::set_write_denial_hook([&](const QString&) {
+        if (first.exchange(false)) {
+            writing.release();
+            go_on.acquire();
+        }
+        return false;
+    });
+    window.eval_output->setText(dir_.filePath(QStringLiteral("waehrend/auswertung.xlsx")));
+    click(window, "Auswertung erstellen");
+    QVERIFY(writing.tryAcquire(1, kTaskTimeout));
+
+    click_item(window.eval_file_list, endurance);
+    click(window, "Auswahl entfernen");
+    window.profile[QStringLiteral("Sprint")].direction = QStringLiteral("min");
+    const auto profile_meanwhile = window.profile;
+    const int rows_meanwhile = window.cached_raw_df->row_count();
+    go_on.release();
+    wait_for_task(window);
+
+    QCOMPARE(window.boxes.size(), 1);
+    QCOMPARE(window.boxes[0].title, QStringLiteral("Erfolgreich"));
+    QCOMPARE(window.eval_files, QStringList{three});
+    QCOMPARE(window.profile, profile_meanwhile);
+    QCOMPARE(window.cached_raw_df->row_count(), rows_meanwhile);
+    QCOMPARE(chip_texts(window), (QStringList{"Sprint ✓", "Sprung ✓", "Wurf ✓", "Ausdauer fehlt"}));
+    // The run's results are taken over and marked as no longer matching the page.
+    QVERIFY(window.preview_summary_df.has_column(QStringLiteral("Punkte_Dauerlauf")));
+    QCOMPARE(window.certificate_source_df.row_count(), 8);
+    QCOMPARE(window.profile_status_label->text(), kStale);
+}
+
+void TestEvaluationPage::compact_columns() {
+    RecordingWindow window;
+    QVERIFY(window._compact_preview_df(DataTable()).empty());
+
+    DataTable summary;
+    QStringList columns{"Wertungsgruppe", "Klasse",         "Geschlecht",   "Nachname", "Vorname",
+                        "Geburtstag",     "Geburtstag_ISO", "Klassenstufe", "Jahrgang"};
+    for (int d = 1; d <= 8; ++d) {
+        columns << QStringLiteral("Punkte_D%1").arg(d) << QStringLiteral("D%1").arg(d);
+    }
+    columns << "Gesamtpunkte"
+            << "Platz"
+            << "Platz_von"
+            << "Urkunde"
+            << "Wertungsklasse";
+    for (const QString& name : columns) {
+        summary.add_column(name, {fxl::core::Cell(name + "-1"), fxl::core::Cell(name + "-2")});
+    }
+
+    const DataTable compact = window._compact_preview_df(summary);
+    QCOMPARE(compact.column_names(), (QStringList{"Wertungsgruppe",
+                                                  "Klasse",
+                                                  "Geschlecht",
+                                                  "Nachname",
+                                                  "Vorname",
+                                                  "Geburtstag",
+                                                  "Gesamtpunkte",
+                                                  "Platz",
+                                                  "Platz_von",
+                                                  "Urkunde",
+                                                  "Klassenstufe",
+                                                  "Jahrgang",
+                                                  "Geburtstag_ISO",
+                                                  "D1",
+                                                  "D2",
+                                                  "D3",
+                                                  "D4",
+                                                  "D5",
+                                                  "Punkte_D1",
+                                                  "Punkte_D2",
+                                                  "Punkte_D3",
+                                                  "Punkte_D4",
+                                                  "Punkte_D5",
+                                                  "Punkte_D6"}));
+    QCOMPARE(compact.row_count(), 2);
+    QCOMPARE(compact.cell_text(1, compact.column_index("D5")), QStringLiteral("D5-2"));
+
+    // A table without rows counts as empty.
+    QVERIFY(window._compact_preview_df(summary.take_rows({})).empty());
+}
+
+QTEST_MAIN(TestEvaluationPage)
+#include "tst_evaluation_page.moc"
