@@ -14,6 +14,8 @@
 #include "fxl_modern/app/dialogs/discipline_profile_dialog.h"
 #include "fxl_modern/app/dialogs/group_config_dialog.h"
 #include "fxl_modern/app/dialogs/import_assistant_dialog.h"
+#include "fxl_modern/app/pages/evaluation_page.h"
+#include "fxl_modern/app/pages/qr_page.h"
 #include "fxl_modern/app/shell/main_window.h"
 
 #include <QApplication>
@@ -162,8 +164,9 @@ int main(int argc, char** argv) {
     // The overview as it greets a teacher, before anything is loaded.
     show_page(Page::Dashboard);
     ok &= save(&window, out, QStringLiteral("01_uebersicht.png"));
-    window._add_eval_paths({examples.filePath(QStringLiteral("ergebnisse_sportfest_2026.csv"))});
-    window._add_student_paths(
+    window.evaluation_page()._add_eval_paths(
+        {examples.filePath(QStringLiteral("ergebnisse_sportfest_2026.csv"))});
+    window.qr_page()._add_student_paths(
         {examples.filePath(QStringLiteral("schuelerlisten/schuelerliste_klassen_5_6.csv"))});
     show_page(Page::Qr);
     ok &= save(&window, out, QStringLiteral("02_qr_vorbereitung.png"));
@@ -182,16 +185,19 @@ int main(int argc, char** argv) {
 
     if (dialogs) {
         using namespace fxl::app;
-        const fxl::core::DataTable raw = window.cached_raw_df.value_or(fxl::core::DataTable());
+        const fxl::core::DataTable raw =
+            window.evaluation_page().cached_raw_df.value_or(fxl::core::DataTable());
         ok &= save_dialog(new DataPreviewDialog(QStringLiteral("Rohdaten-Vorschau"), raw, &window,
                                                 QStringLiteral("Klasse")),
                           out, QStringLiteral("dialog_datenvorschau.png"));
+        ok &=
+            save_dialog(new ImportAssistantDialog(window, ImportMode::evaluation,
+                                                  window.evaluation_page().eval_files, {}, &window),
+                        out, QStringLiteral("dialog_import_auswertung.png"));
         ok &= save_dialog(
-            new ImportAssistantDialog(ImportMode::evaluation, window.eval_files, {}, &window), out,
-            QStringLiteral("dialog_import_auswertung.png"));
-        ok &= save_dialog(new ImportAssistantDialog(ImportMode::students, window.student_files,
-                                                    window._current_student_mapping(), &window),
-                          out, QStringLiteral("dialog_import_schueler.png"));
+            new ImportAssistantDialog(window, ImportMode::students, window.qr_page().student_files,
+                                      window.qr_page()._current_student_mapping(), &window),
+            out, QStringLiteral("dialog_import_schueler.png"));
         QStringList classes;
         const int klasse = raw.column_index(QStringLiteral("Klasse"));
         for (int row = 0; klasse >= 0 && row < raw.row_count(); ++row) {
@@ -200,11 +206,12 @@ int main(int argc, char** argv) {
                 classes.push_back(value);
             }
         }
+        ok &= save_dialog(new GroupConfigDialog(window, QStringLiteral("Klasse"), classes, {},
+                                                std::nullopt, &window),
+                          out, QStringLiteral("dialog_gruppen.png"));
         ok &= save_dialog(
-            new GroupConfigDialog(QStringLiteral("Klasse"), classes, {}, std::nullopt, &window),
-            out, QStringLiteral("dialog_gruppen.png"));
-        ok &= save_dialog(new DisciplineProfileDialog(&window, window.profile, raw), out,
-                          QStringLiteral("dialog_disziplinprofil.png"));
+            new DisciplineProfileDialog(window, &window, window.evaluation_page().profile, raw),
+            out, QStringLiteral("dialog_disziplinprofil.png"));
     }
     return ok ? 0 : 1;
 }

@@ -2,18 +2,19 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFormLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
+#include <functional>
 
-// Drives dialogs as a person does: buttons are found by their text, and the message boxes a
-// dialog opens are read and closed as soon as they appear.
+// Drives the window and its dialogs as a person does: buttons are found by their text, and a
+// modal dialog is answered as soon as it appears.
 
 // The one push button of `parent` with exactly this text; fails the test when there is none.
 inline QPushButton* find_button(QWidget* parent, const QString& text) {
@@ -95,24 +96,38 @@ inline QStringList rows_out_of_level(const QFormLayout* form) {
     return off;
 }
 
-// While alive, records every modal message box as "title: text" and closes it with its
-// default answer.
-class MessageCatcher {
+// Answers the next modal dialog once it is shown, while the object lives; gives up after ten
+// seconds so that a dialog that never comes does not hang the test. Message boxes never come
+// here: the window's hooks answer them (recording_window.h).
+class ModalAnswer {
 public:
-    MessageCatcher() {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box != nullptr && box->isVisible()) {
-                boxes.push_back(box->windowTitle() + QStringLiteral(": ") + box->text());
-                box->done(QMessageBox::Ok);
-            }
-        });
-        timer_.start();
+    explicit ModalAnswer(std::function<void(QDialog*)> answer)
+        : answer_(std::move(answer)) {
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { poll(); });
+        timer_.start(10);
     }
-
-    QStringList boxes;
+    bool answered() const { return answered_; }
 
 private:
+    void poll() {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) {
+            if (++ticks_ >= 1000) {
+                timer_.stop();
+            }
+            return;
+        }
+        timer_.stop();
+        answered_ = true;
+        answer_(dialog);
+        // An answer cut short by a failed check must not leave the dialog waiting forever.
+        if (dialog->isVisible()) {
+            dialog->reject();
+        }
+    }
+
+    std::function<void(QDialog*)> answer_;
     QTimer timer_;
+    int ticks_ = 0;
+    bool answered_ = false;
 };

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "fxl_modern/app/pages/certificate_page.h"
+#include "fxl_modern/app/pages/evaluation_page.h"
+#include "fxl_modern/app/pages/qr_page.h"
 #include "fxl_modern/app/shell/main_window.h"
+#include "fxl_modern/app/shell/message_hooks.h"
 
 #include <QLabel>
 #include <QList>
@@ -8,8 +12,12 @@
 #include <QString>
 #include <QStringList>
 
-// A main window whose message boxes are recorded and answered at once instead of blocking.
-class RecordingWindow : public fxl::app::MainWindow {
+// Message hooks whose boxes are recorded and answered at once instead of blocking, and whose
+// file choosers give the answers set by the test. The window's hooks are the only way the
+// program shows a box or a chooser, so this answers every one of them: on the window
+// (RecordingWindow) and for a dialog tested on its own (RecordingHooks).
+template <typename Base>
+class Recording : public Base {
 public:
     struct Box {
         QMessageBox::Icon icon;
@@ -17,13 +25,24 @@ public:
         QString text;
     };
 
-    using fxl::app::MainWindow::dragEnterEvent;
-    using fxl::app::MainWindow::dropEvent;
-
     QList<Box> boxes;
     bool choose_open = false;  // answer of the open offer
     bool desktop_opens = true; // what the desktop reports
     QStringList opened;        // paths handed to the desktop
+
+    // Answers of the file dialogs; each records the dialog's title. Empty: cancelled.
+    QStringList open_files_answer;
+    QString save_file_answer;
+    QStringList file_dialogs;
+
+    // The boxes as "title: text", in the order shown.
+    QStringList shown() const {
+        QStringList lines;
+        for (const Box& box : boxes) {
+            lines.push_back(box.title + QStringLiteral(": ") + box.text);
+        }
+        return lines;
+    }
 
     QMessageBox::StandardButton _show_message(QMessageBox::Icon icon, const QString& title,
                                               const QString& text,
@@ -39,11 +58,6 @@ public:
         opened.push_back(path);
         return desktop_opens;
     }
-
-    // Answers of the file dialogs; each records the dialog's title. Empty: cancelled.
-    QStringList open_files_answer;
-    QString save_file_answer;
-    QStringList file_dialogs;
     QStringList _pick_open_files(const QString& title, const QString&, const QString&) override {
         file_dialogs.push_back(title);
         return open_files_answer;
@@ -56,7 +70,22 @@ public:
         file_dialogs.push_back(title);
         return save_file_answer;
     }
+};
+
+// The hooks a dialog tested on its own is given.
+using RecordingHooks = Recording<fxl::app::MessageHooks>;
+
+// A main window whose message boxes and file dialogs are answered by the test.
+class RecordingWindow : public Recording<fxl::app::MainWindow> {
+public:
+    using fxl::app::MainWindow::dragEnterEvent;
+    using fxl::app::MainWindow::dropEvent;
 
     // The status line as the person reads it.
     QString status() const { return status_label->text(); }
+
+    // The pages, as the person sees them in the window.
+    fxl::app::QrPage& qr = qr_page();
+    fxl::app::EvaluationPage& evaluation = evaluation_page();
+    fxl::app::CertificatePage& certificate = certificate_page();
 };

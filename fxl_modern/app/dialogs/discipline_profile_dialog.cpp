@@ -2,6 +2,7 @@
 
 #include "fxl_modern/app/look/minimum_heights.h"
 #include "fxl_modern/app/look/screen_fit.h"
+#include "fxl_modern/app/shell/message_hooks.h"
 #include "fxl_modern/app/widgets/layout_helpers.h"
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/services/discipline_profile.h"
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -90,10 +90,12 @@ int counted_attempts(const QString& mode, int chosen, int max_attempts) {
 
 } // namespace
 
-DisciplineProfileDialog::DisciplineProfileDialog(QWidget* parent, services::ProfileMap& profile,
+DisciplineProfileDialog::DisciplineProfileDialog(MessageHooks& hooks, QWidget* parent,
+                                                 services::ProfileMap& profile,
                                                  const core::DataTable& raw_df)
     : QDialog(parent)
     , working_profile(normalized(profile))
+    , hooks_(hooks)
     , caller_profile_(profile)
     , raw_df_(raw_df) {
     _build_ui();
@@ -383,8 +385,8 @@ void DisciplineProfileDialog::apply_current_changes() {
 
 void DisciplineProfileDialog::auto_fill() {
     if (raw_df_.empty()) {
-        QMessageBox::information(
-            this, QStringLiteral("Hinweis"),
+        hooks_._show_message(
+            QMessageBox::Information, QStringLiteral("Hinweis"),
             QStringLiteral("Das Profil kann erst aus CSV-Dateien neu aufgebaut werden, wenn "
                            "Auswertungsdateien geladen wurden."));
         return;
@@ -394,7 +396,8 @@ void DisciplineProfileDialog::auto_fill() {
         rebuilt = services::build_profile(raw_df_);
     } catch (const std::exception& e) {
         // Results without a discipline column: the profile stays as it is.
-        QMessageBox::critical(this, QStringLiteral("Fehler"), core::error_message(e));
+        hooks_._show_message(QMessageBox::Critical, QStringLiteral("Fehler"),
+                             core::error_message(e));
         return;
     }
     working_profile = normalized(rebuilt);

@@ -15,13 +15,16 @@ class QTextEdit;
 
 namespace fxl::app {
 
+class MessageHooks;
+
 // Reviews and corrects the rule record of every discipline. Edits a working copy and writes
 // it into the caller's map, in place, only on accept.
 class DisciplineProfileDialog final : public QDialog {
     Q_OBJECT
 
 public:
-    DisciplineProfileDialog(QWidget* parent, services::ProfileMap& profile,
+    // Notices and errors reach the teacher through `hooks`.
+    DisciplineProfileDialog(MessageHooks& hooks, QWidget* parent, services::ProfileMap& profile,
                             const core::DataTable& raw_df = {});
 
     // The label this dialog writes for a rule; unlike the profile builder's, "sum_all" without
@@ -65,6 +68,7 @@ private:
     void _show_no_selection();
     void _show_record(const QString& name, const services::DisciplineProfile& record);
 
+    MessageHooks& hooks_;
     services::ProfileMap& caller_profile_;
     core::DataTable raw_df_;
 };

@@ -2,6 +2,7 @@
 
 #include "fxl_modern/app/look/minimum_heights.h"
 #include "fxl_modern/app/look/screen_fit.h"
+#include "fxl_modern/app/shell/message_hooks.h"
 #include "fxl_modern/app/widgets/layout_helpers.h"
 #include "fxl_modern/core/group_functions.h"
 
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QVBoxLayout>
@@ -36,14 +36,16 @@ QStringList non_blank(const QStringList& values) {
 
 } // namespace
 
-GroupConfigDialog::GroupConfigDialog(const QString& group_basis, const QStringList& values,
+GroupConfigDialog::GroupConfigDialog(MessageHooks& hooks, const QString& group_basis,
+                                     const QStringList& values,
                                      const QList<services::ExplicitGroup>& groups,
                                      std::optional<QDate> age_reference, QWidget* parent)
     : QDialog(parent)
     , basis(core::normalize_group_basis(group_basis))
     , available_values(non_blank(values))
     , explicit_groups(core::normalize_explicit_group_config(groups, available_values))
-    , result_age_reference(age_reference.value_or(QDate::currentDate())) {
+    , result_age_reference(age_reference.value_or(QDate::currentDate()))
+    , hooks_(hooks) {
     _build_ui();
     _reload_lists();
     keep_minimum_heights(this);
@@ -167,8 +169,8 @@ void GroupConfigDialog::_add_group() {
         chosen.push_back(item->text());
     }
     if (chosen.size() < 2) {
-        QMessageBox::information(this, QStringLiteral("Hinweis"),
-                                 QStringLiteral("Bitte mindestens zwei freie Werte auswählen."));
+        hooks_._show_message(QMessageBox::Information, QStringLiteral("Hinweis"),
+                             QStringLiteral("Bitte mindestens zwei freie Werte auswählen."));
         return;
     }
     explicit_groups.push_back(chosen);

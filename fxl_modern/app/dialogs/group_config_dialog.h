@@ -14,13 +14,17 @@ class QPushButton;
 
 namespace fxl::app {
 
+class MessageHooks;
+
 // Merges values of one group basis into combined groups ("Kombigruppen") and, for "Alter",
 // sets the day on which ages are computed. Works on a copy; hands back result_*.
 class GroupConfigDialog final : public QDialog {
     Q_OBJECT
 
 public:
-    GroupConfigDialog(const QString& basis, const QStringList& available_values,
+    // Notices reach the teacher through `hooks`.
+    GroupConfigDialog(MessageHooks& hooks, const QString& basis,
+                      const QStringList& available_values,
                       const QList<services::ExplicitGroup>& explicit_groups = {},
                       std::optional<QDate> age_reference = std::nullopt, QWidget* parent = nullptr);
 
@@ -57,6 +61,8 @@ public:
 private:
     void _build_ui();
     QString _preview_text() const;
+
+    MessageHooks& hooks_;
 };
 
 } // namespace fxl::app

@@ -2,6 +2,7 @@
 
 #include "fxl_modern/app/look/minimum_heights.h"
 #include "fxl_modern/app/look/screen_fit.h"
+#include "fxl_modern/app/shell/message_hooks.h"
 #include "fxl_modern/app/widgets/combo_popup_delegate.h"
 #include "fxl_modern/app/widgets/data_table_model.h"
 #include "fxl_modern/app/widgets/layout_helpers.h"
@@ -18,7 +19,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTextEdit>
@@ -76,13 +76,15 @@ QString joined_with_limit(const QStringList& items, int limit) {
 
 } // namespace
 
-ImportAssistantDialog::ImportAssistantDialog(ImportMode import_mode, const QStringList& paths,
+ImportAssistantDialog::ImportAssistantDialog(MessageHooks& hooks, ImportMode import_mode,
+                                             const QStringList& paths,
                                              const core::StudentMapping& existing_mapping,
                                              QWidget* parent)
     : QDialog(parent)
     , mode(import_mode)
     , result_mapping(existing_mapping)
-    , passed_mapping_(existing_mapping) {
+    , passed_mapping_(existing_mapping)
+    , hooks_(hooks) {
     for (const QString& path : paths) {
         if (QFileInfo(path).isFile()) {
             files.push_back(path);
@@ -318,7 +320,7 @@ void ImportAssistantDialog::_accept_and_store() {
         const core::StudentMapping mapping = _current_mapping();
         const QStringList missing = core::missing_required_fields(mapping);
         if (!missing.isEmpty()) {
-            QMessageBox::warning(this, QStringLiteral("Hinweis"),
+            hooks_._show_message(QMessageBox::Warning, QStringLiteral("Hinweis"),
                                  QStringLiteral("Bitte Pflichtfelder zuordnen: ") +
                                      missing.join(kSeparator));
             return;

@@ -16,6 +16,7 @@ class QTextEdit;
 namespace fxl::app {
 
 class DataTableModel;
+class MessageHooks;
 
 // Which import the assistant serves: results exports or student lists.
 enum class ImportMode { evaluation, students };
@@ -31,7 +32,8 @@ public:
     // The preview rows the table shows at most.
     static constexpr int kPreviewRows = 150;
 
-    ImportAssistantDialog(ImportMode mode, const QStringList& paths,
+    // The refusal of an incomplete mapping reaches the teacher through `hooks`.
+    ImportAssistantDialog(MessageHooks& hooks, ImportMode mode, const QStringList& paths,
                           const core::StudentMapping& existing_mapping = {},
                           QWidget* parent = nullptr);
 
@@ -80,6 +82,7 @@ private:
     QStringList _overview_lines() const;
 
     core::StudentMapping passed_mapping_;
+    MessageHooks& hooks_;
 };
 
 } // namespace fxl::app

@@ -1,11 +1,15 @@
-#include "fxl_modern/app/shell/main_window.h"
+#include "fxl_modern/app/pages/certificate_page.h"
 
 #include "fxl_modern/app/look/minimum_heights.h"
+#include "fxl_modern/app/pages/compact_preview.h"
 #include "fxl_modern/app/shell/app_constants.h"
+#include "fxl_modern/app/shell/page_host.h"
 #include "fxl_modern/app/widgets/calibration_offset_input.h"
 #include "fxl_modern/app/widgets/data_table_model.h"
 #include "fxl_modern/app/widgets/layout_helpers.h"
 #include "fxl_modern/app/widgets/table_view_setup.h"
+#include "fxl_modern/core/certificate_kind.h"
+#include "fxl_modern/core/column_names.h"
 #include "fxl_modern/core/default_paths.h"
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/services/certificate_source.h"
@@ -28,6 +32,7 @@
 #include <QStyleOptionHeader>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <array>
 #include <exception>
 #include <vector>
 
@@ -50,24 +55,19 @@ const QString kPrintHint =
                    "3. Sieger- und Teilnahmeurkunden: A5 hochkant einlegen.\n"
                    "4. Im Druckdialog immer 100% / tatsächliche Größe wählen.");
 
+// "Ehrenurkunde", "Siegerurkunde", "Teilnahmeurkunde": the choices of a kind.
+QStringList kind_names() {
+    QStringList names;
+    for (const core::CertificateKind kind : core::kCertificateKinds) {
+        names.push_back(core::certificate_kind_name(kind));
+    }
+    return names;
+}
+
 QComboBox* combo_with(const QStringList& items, QWidget* parent) {
     auto* combo = new QComboBox(parent);
     combo->addItems(items);
     return combo;
-}
-
-// The text an Urkunde must contain to pass the type filter, or empty for no restriction.
-QString kind_needle(const QString& lowered) {
-    if (lowered.contains(QLatin1String("ehren"))) {
-        return QStringLiteral("ehren");
-    }
-    if (lowered.contains(QLatin1String("sieger"))) {
-        return QStringLiteral("sieger");
-    }
-    if (lowered.contains(QLatin1String("teil"))) {
-        return QStringLiteral("teil");
-    }
-    return QString();
 }
 
 // The height of a header line, as the style draws a section of text; also before the table
@@ -89,14 +89,19 @@ void keep_rows(std::vector<int>& rows, Keep keep) {
 
 } // namespace
 
-QWidget* MainWindow::_build_certificate_page() {
+CertificatePage::CertificatePage(PageHost& host, QWidget* parent)
+    : QScrollArea(parent)
+    , host_(host) {
+    _build_certificate_page();
+}
+
+void CertificatePage::_build_certificate_page() {
     // The three groups need more height than the smallest window offers: below that the page
     // scrolls instead of squeezing the form rows over each other.
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* page = new QWidget(scroll);
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* page = new QWidget(this);
     QVBoxLayout* layout = bare_column(page, 16);
 
     // 1. Where the results come from.
@@ -116,10 +121,7 @@ QWidget* MainWindow::_build_certificate_page() {
     // 2. Filters and the preview of the rows they leave.
     auto* preview_layout = new QVBoxLayout();
     auto* filter_row = new QHBoxLayout();
-    cmb_cert_type_filter =
-        combo_with({kAllKinds, QStringLiteral("Ehrenurkunde"), QStringLiteral("Siegerurkunde"),
-                    QStringLiteral("Teilnahmeurkunde")},
-                   page);
+    cmb_cert_type_filter = combo_with(QStringList{kAllKinds} + kind_names(), page);
     cmb_cert_group = combo_with({kAllGroups}, page);
     cmb_cert_gender = combo_with(
         {QStringLiteral("Alle"), QStringLiteral("m"), QStringLiteral("w"), QStringLiteral("d")},
@@ -156,10 +158,7 @@ QWidget* MainWindow::_build_certificate_page() {
     output_row->addWidget(cert_output, 1);
     output_row->addWidget(btn_pick_output);
     form->addRow(form_label(QStringLiteral("PDF-Ausgabe"), page), output_row);
-    cert_print_kind =
-        combo_with({kCurrentFilter, kAllKinds, QStringLiteral("Ehrenurkunde"),
-                    QStringLiteral("Siegerurkunde"), QStringLiteral("Teilnahmeurkunde")},
-                   page);
+    cert_print_kind = combo_with(QStringList{kCurrentFilter, kAllKinds} + kind_names(), page);
     form->addRow(form_label(QStringLiteral("Druckjob"), page), cert_print_kind);
     cert_sport_hint = muted_label(
         QStringLiteral("Leichtathletik wird auf dem Vordruck nur mit X markiert."), page);
@@ -217,38 +216,44 @@ QWidget* MainWindow::_build_certificate_page() {
     form->addRow(QString(), btn_print);
     layout->addWidget(titled_group_box(QStringLiteral("Druck-PDFs für Vordrucke"), form, page), 0);
 
-    connect(btn_import, &QPushButton::clicked, this, &MainWindow::import_certificate_results);
+    connect(btn_import, &QPushButton::clicked, this, &CertificatePage::import_certificate_results);
     connect(btn_use_latest_eval, &QPushButton::clicked, this,
-            &MainWindow::use_latest_evaluation_for_certificates);
+            &CertificatePage::use_latest_evaluation_for_certificates);
     connect(cmb_cert_type_filter, &QComboBox::currentTextChanged, this,
-            &MainWindow::_apply_certificate_filters);
+            &CertificatePage::_apply_certificate_filters);
     connect(cmb_cert_type_filter, &QComboBox::currentTextChanged, this,
-            &MainWindow::_update_certificate_output_name);
+            &CertificatePage::_update_certificate_output_name);
     connect(cmb_cert_group, &QComboBox::currentTextChanged, this,
-            &MainWindow::_apply_certificate_filters);
+            &CertificatePage::_apply_certificate_filters);
     connect(cmb_cert_gender, &QComboBox::currentTextChanged, this,
-            &MainWindow::_apply_certificate_filters);
+            &CertificatePage::_apply_certificate_filters);
     connect(edt_cert_search, &QLineEdit::textChanged, this,
-            &MainWindow::_apply_certificate_filters);
+            &CertificatePage::_apply_certificate_filters);
     connect(cert_print_kind, &QComboBox::currentTextChanged, this,
-            &MainWindow::_update_certificate_output_name);
-    connect(cert_output, &QLineEdit::textEdited, this, &MainWindow::_on_certificate_output_edited);
-    connect(btn_pick_output, &QPushButton::clicked, this, &MainWindow::pick_certificate_output);
-    connect(btn_print, &QPushButton::clicked, this, &MainWindow::run_certificate_export);
+            &CertificatePage::_update_certificate_output_name);
+    connect(cert_output, &QLineEdit::textEdited, this,
+            &CertificatePage::_on_certificate_output_edited);
+    connect(btn_pick_output, &QPushButton::clicked, this,
+            &CertificatePage::pick_certificate_output);
+    connect(btn_print, &QPushButton::clicked, this, &CertificatePage::run_certificate_export);
 
     _update_certificate_output_name();
-    scroll->setWidget(page);
+    setWidget(page);
     // The shell's background shows through, as on the other pages.
-    scroll->viewport()->setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
     page->setAutoFillBackground(false);
     // While the page scrolls, a gap keeps the boxes' corners clear of the scroll bar.
-    connect(
-        scroll->verticalScrollBar(), &QScrollBar::rangeChanged, page,
-        [layout](int, int maximum) { layout->setContentsMargins(0, 0, maximum > 0 ? 8 : 0, 0); });
-    return scroll;
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, page, [layout](int, int maximum) {
+        layout->setContentsMargins(0, 0, maximum > 0 ? 8 : 0, 0);
+    });
 }
 
-void MainWindow::_reserve_certificate_preview_rows() {
+void CertificatePage::_set_preview_row_height(int height) {
+    cert_preview_table->verticalHeader()->setDefaultSectionSize(height);
+    _reserve_certificate_preview_rows();
+}
+
+void CertificatePage::_reserve_certificate_preview_rows() {
     QTableView* table = cert_preview_table;
     table->ensurePolished(); // the style sheet's border and padding make the margins
     const QMargins margins = table->contentsMargins();
@@ -258,43 +263,58 @@ void MainWindow::_reserve_certificate_preview_rows() {
     keep_minimum_heights(table);
 }
 
-void MainWindow::import_certificate_results() {
-    const QString path = _pick_open_file(QStringLiteral("Auswertung für Urkunden importieren"),
-                                         core::get_default_import_dir(),
-                                         QStringLiteral("Auswertung (*.xlsx *.xls *.csv);;Alle "
-                                                        "Dateien (*)"));
+void CertificatePage::import_certificate_results() {
+    const QString path = host_._pick_open_file(
+        QStringLiteral("Auswertung für Urkunden importieren"), core::get_default_import_dir(),
+        QStringLiteral("Auswertung (*.xlsx *.xls *.csv);;Alle "
+                       "Dateien (*)"));
     if (path.isEmpty()) {
         return;
     }
     _load_certificate_source(path);
 }
 
-void MainWindow::_load_certificate_source(const QString& path) {
+void CertificatePage::_load_certificate_source(const QString& path) {
     try {
         _set_certificate_source_df(services::_read_certificate_source(path),
                                    QFileInfo(path).fileName(), path);
-        _set_status(QStringLiteral("Auswertung für Urkunden importiert."));
+        host_._set_status(QStringLiteral("Auswertung für Urkunden importiert."));
     } catch (const std::exception& e) {
-        _show_message(QMessageBox::Critical, QStringLiteral("Fehler"), core::error_message(e));
+        host_._show_message(QMessageBox::Critical, QStringLiteral("Fehler"),
+                            core::error_message(e));
     }
 }
 
-void MainWindow::use_latest_evaluation_for_certificates() {
-    if (preview_summary_df.empty()) {
-        _show_message(QMessageBox::Information, QStringLiteral("Keine Auswertung im Speicher"),
-                      QStringLiteral("Bitte zuerst eine Auswertung erstellen."));
+void CertificatePage::use_latest_evaluation_for_certificates() {
+    if (latest_summary_df.empty()) {
+        host_._show_message(QMessageBox::Information,
+                            QStringLiteral("Keine Auswertung im Speicher"),
+                            QStringLiteral("Bitte zuerst eine Auswertung erstellen."));
         return;
     }
     try {
-        _set_certificate_source_df(preview_summary_df, QString::fromUtf8(LATEST_EVALUATION_LABEL));
-        _set_status(QStringLiteral("Letzte Auswertung für Urkundendruck übernommen."));
+        _set_certificate_source_df(latest_summary_df, QString::fromUtf8(LATEST_EVALUATION_LABEL));
+        host_._set_status(QStringLiteral("Letzte Auswertung für Urkundendruck übernommen."));
     } catch (const std::exception& e) {
-        _show_message(QMessageBox::Critical, QStringLiteral("Fehler"), core::error_message(e));
+        host_._show_message(QMessageBox::Critical, QStringLiteral("Fehler"),
+                            core::error_message(e));
     }
 }
 
-void MainWindow::_set_certificate_source_df(const core::DataTable& table, const QString& label,
-                                            const QString& source_path) {
+void CertificatePage::_keep_latest_summary(const core::DataTable& summary) {
+    latest_summary_df = summary;
+}
+
+void CertificatePage::_take_over_exported_summary(const core::DataTable& summary) {
+    try {
+        _set_certificate_source_df(summary, QString::fromUtf8(LATEST_EVALUATION_LABEL));
+    } catch (...) {
+        // The workbook is written; the page can still load it from the file.
+    }
+}
+
+void CertificatePage::_set_certificate_source_df(const core::DataTable& table, const QString& label,
+                                                 const QString& source_path) {
     // Throws before anything changes, so a refused table leaves the page as it was.
     certificate_source_df = services::prepare_certificate_source(table);
     certificate_source_file = source_path;
@@ -310,14 +330,13 @@ void MainWindow::_set_certificate_source_df(const core::DataTable& table, const 
         cmb_cert_group->addItem(kAllGroups);
         // The source holds no missing cells: every row's group is among these.
         cmb_cert_group->addItems(core::distinct_texts(
-            certificate_source_df,
-            certificate_source_df.column_index(QStringLiteral("Wertungsgruppe"))));
+            certificate_source_df, certificate_source_df.column_index(core::col::kWertungsgruppe)));
         cmb_cert_group->setCurrentIndex(0);
     }
     _apply_certificate_filters();
 }
 
-void MainWindow::_apply_certificate_filters() {
+void CertificatePage::_apply_certificate_filters() {
     const core::DataTable& source = certificate_source_df;
     if (source.empty()) {
         certificate_filtered_df = core::DataTable();
@@ -330,19 +349,19 @@ void MainWindow::_apply_certificate_filters() {
     for (int row = 0; row < source.row_count(); ++row) {
         rows[static_cast<size_t>(row)] = row;
     }
-    const int urkunde = source.column_index(QStringLiteral("Urkunde"));
-    const int group = source.column_index(QStringLiteral("Wertungsgruppe"));
-    const int sex = source.column_index(QStringLiteral("Geschlecht"));
+    const int urkunde = source.column_index(core::col::kUrkunde);
+    const int group = source.column_index(core::col::kWertungsgruppe);
+    const int sex = source.column_index(core::col::kGeschlecht);
     const auto lowered = [&source](int row, int col) {
         return source.cell_text(row, col).toLower();
     };
 
-    const QString kind = cmb_cert_type_filter->currentText().trimmed().toLower();
-    if (!kind.isEmpty() && kind != kAllKinds.toLower() && urkunde >= 0) {
-        const QString needle = kind_needle(kind);
-        if (!needle.isEmpty()) {
-            keep_rows(rows, [&](int row) { return lowered(row, urkunde).contains(needle); });
-        }
+    // "Alle Urkunden" names no kind. A row passes as the renderer would print it.
+    const auto kind = core::read_certificate_kind(cmb_cert_type_filter->currentText());
+    if (kind && urkunde >= 0) {
+        keep_rows(rows, [&](int row) {
+            return core::read_certificate_kind(source.at(row, urkunde)) == kind;
+        });
     }
 
     const QString group_value = cmb_cert_group->currentText().trimmed();
@@ -359,8 +378,10 @@ void MainWindow::_apply_certificate_filters() {
     if (!search.isEmpty()) {
         // One text per row over neighbouring columns, so "anna m" finds Anna Meyer.
         std::vector<int> searched;
-        for (const char* name : {"Vorname", "Nachname", "Klasse", "Wertungsgruppe", "Urkunde"}) {
-            const int col = source.column_index(QString::fromLatin1(name));
+        for (const QLatin1StringView name :
+             {core::col::kVorname, core::col::kNachname, core::col::kKlasse,
+              core::col::kWertungsgruppe, core::col::kUrkunde}) {
+            const int col = source.column_index(name);
             if (col >= 0) {
                 searched.push_back(col);
             }
@@ -380,24 +401,21 @@ void MainWindow::_apply_certificate_filters() {
 
     QString meta = QStringLiteral("%1 Datensätze in der Vorschau").arg(rows.size());
     if (urkunde >= 0) {
-        int ehren = 0;
-        int sieger = 0;
-        int teilnahme = 0;
+        // Counted as the renderer reads a row, so the counts are the certificates it prints.
+        std::array<int, core::kCertificateKinds.size()> per_kind{};
         for (int row = 0; row < certificate_filtered_df.row_count(); ++row) {
-            const QString value = certificate_filtered_df.cell_text(row, urkunde).toLower();
-            ehren += value.contains(QLatin1String("ehren")) ? 1 : 0;
-            sieger += value.contains(QLatin1String("siege")) ? 1 : 0;
-            teilnahme += value.contains(QLatin1String("teiln")) ? 1 : 0;
+            if (const auto row_kind =
+                    core::read_certificate_kind(certificate_filtered_df.at(row, urkunde))) {
+                ++per_kind[static_cast<size_t>(*row_kind)];
+            }
         }
         QStringList counts;
-        const auto add_count = [&counts](const char* kind_name, int count) {
-            if (count > 0) {
-                counts.push_back(QStringLiteral("%1: %2").arg(QLatin1String(kind_name)).arg(count));
+        for (const core::CertificateKind each : core::kCertificateKinds) {
+            if (const int count = per_kind[static_cast<size_t>(each)]; count > 0) {
+                counts.push_back(
+                    QStringLiteral("%1: %2").arg(core::certificate_kind_name(each)).arg(count));
             }
-        };
-        add_count("Ehrenurkunde", ehren);
-        add_count("Siegerurkunde", sieger);
-        add_count("Teilnahmeurkunde", teilnahme);
+        }
         if (!counts.isEmpty()) {
             meta += QStringLiteral(" • ") + counts.join(QStringLiteral(" | "));
         }
@@ -405,24 +423,19 @@ void MainWindow::_apply_certificate_filters() {
     cert_meta_label->setText(meta);
 }
 
-QString MainWindow::_certificate_output_slug() const {
+QString CertificatePage::_certificate_output_slug() const {
     QString source = cert_print_kind->currentText();
     if (source == kCurrentFilter) {
         source = cmb_cert_type_filter->currentText();
     }
     // The renderer's own reading of a kind request, so the name says what will be printed.
-    const QStringList kinds = services::_requested_kinds(source);
-    if (kinds.size() == 1) {
-        for (const services::CertificateKind& kind : services::certificate_kinds()) {
-            if (kind.key == kinds.first()) {
-                return kind.slug;
-            }
-        }
+    if (const auto kind = core::read_certificate_kind(source)) {
+        return core::certificate_kind_slug(*kind);
     }
     return QStringLiteral("alle_urkunden");
 }
 
-void MainWindow::_update_certificate_output_name() {
+void CertificatePage::_update_certificate_output_name() {
     const QString current = cert_output->text().trimmed();
     // The teacher's name stays (the renderer adds the kind where it writes several files); a
     // proposed one follows the job.
@@ -438,33 +451,34 @@ void MainWindow::_update_certificate_output_name() {
     }
 }
 
-void MainWindow::pick_certificate_output() {
-    const QString path = _pick_save_file(QStringLiteral("Druck-PDF speichern"), cert_output->text(),
-                                         QStringLiteral("PDF Datei (*.pdf)"));
+void CertificatePage::pick_certificate_output() {
+    const QString path =
+        host_._pick_save_file(QStringLiteral("Druck-PDF speichern"), cert_output->text(),
+                              QStringLiteral("PDF Datei (*.pdf)"));
     if (!path.isEmpty()) {
         cert_output->setText(QDir::toNativeSeparators(path));
         certificate_output_chosen = true;
     }
 }
 
-void MainWindow::_on_certificate_output_edited(const QString& text) {
+void CertificatePage::_on_certificate_output_edited(const QString& text) {
     certificate_output_chosen = !text.trimmed().isEmpty();
 }
 
-void MainWindow::run_certificate_export() {
+void CertificatePage::run_certificate_export() {
     const QString job = cert_print_kind->currentText().trimmed();
     const bool full_source = job == kAllKinds;
     const bool filtered = !full_source && chk_cert_filtered->isChecked();
 
     if (certificate_source_df.empty()) {
-        _show_message(QMessageBox::Warning, QStringLiteral("Fehler"),
-                      QStringLiteral("Bitte zuerst eine fertige Auswertung importieren."));
+        host_._show_message(QMessageBox::Warning, QStringLiteral("Fehler"),
+                            QStringLiteral("Bitte zuerst eine fertige Auswertung importieren."));
         return;
     }
     // A filter that leaves no row would otherwise print the whole school as "gefilterten".
     if (filtered && certificate_filtered_df.row_count() == 0) {
-        _show_message(QMessageBox::Warning, QStringLiteral("Hinweis"),
-                      QStringLiteral("Der aktuelle Filter enthält keine Datensätze."));
+        host_._show_message(QMessageBox::Warning, QStringLiteral("Hinweis"),
+                            QStringLiteral("Der aktuelle Filter enthält keine Datensätze."));
         return;
     }
     services::CertificateOptions options;
@@ -485,10 +499,10 @@ void MainWindow::run_certificate_export() {
     options.include_test_page = chk_cert_test_page->isChecked();
     options.filtered_only = filtered;
     options.source_path = certificate_source_file; // no PDF may replace the file read
-    options.progress = _progress_callback();
+    options.progress = host_._progress_callback();
 
-    _set_status(QStringLiteral("Erstelle Urkunden-PDF…"));
-    _start_worker(
+    host_._set_status(QStringLiteral("Erstelle Urkunden-PDF…"));
+    host_._start_worker(
         [options = std::move(options)]() -> QVariant {
             return QVariant::fromValue(services::run_certificate_export(options));
         },
@@ -497,7 +511,8 @@ void MainWindow::run_certificate_export() {
         });
 }
 
-void MainWindow::_on_certificate_export_success(const services::CertificateExportResult& result) {
+void CertificatePage::_on_certificate_export_success(
+    const services::CertificateExportResult& result) {
     QStringList files = result.created_pdfs;
     if (files.isEmpty() && !result.out_pdf.isEmpty()) {
         files.push_back(result.out_pdf);
@@ -506,15 +521,15 @@ void MainWindow::_on_certificate_export_success(const services::CertificateExpor
     for (const QString& file : files) {
         shown.push_back(QDir::toNativeSeparators(file));
     }
-    _set_status(QStringLiteral("Urkunden-PDF fertig."));
+    host_._set_status(QStringLiteral("Urkunden-PDF fertig."));
     const QString message =
         QStringLiteral(
             "Druck-PDF erstellt:\n%1\n\nDatensätze: %2\nQuelle: %3 importierten Ergebnisse")
             .arg(shown.join(u'\n'), QString::number(result.count),
                  result.filtered_only ? QStringLiteral("gefilterten") : QStringLiteral("vollen"));
-    _offer_to_open_file(QStringLiteral("Erfolgreich"), message,
-                        result.out_pdf.isEmpty() ? files.value(0) : result.out_pdf,
-                        QStringLiteral("PDF öffnen"));
+    host_._offer_to_open_file(QStringLiteral("Erfolgreich"), message,
+                              result.out_pdf.isEmpty() ? files.value(0) : result.out_pdf,
+                              QStringLiteral("PDF öffnen"));
 }
 
 } // namespace fxl::app

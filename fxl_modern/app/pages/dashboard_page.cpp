@@ -1,4 +1,4 @@
-#include "fxl_modern/app/shell/main_window.h"
+#include "fxl_modern/app/pages/dashboard_page.h"
 
 #include "fxl_modern/app/look/style_sheet.h"
 #include "fxl_modern/app/widgets/layout_helpers.h"
@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -128,11 +127,15 @@ QFrame* build_action_card(const ActionCardInfo& info, std::function<void()> on_p
 
 } // namespace
 
-QWidget* MainWindow::_build_dashboard_page() {
-    auto* page = new QWidget(this);
-    QVBoxLayout* layout = bare_column(page, 0);
+DashboardPage::DashboardPage(QWidget* parent)
+    : QWidget(parent) {
+    _build_dashboard_page();
+}
 
-    auto* hero = new HeroFrame(page);
+void DashboardPage::_build_dashboard_page() {
+    QVBoxLayout* layout = bare_column(this, 0);
+
+    auto* hero = new HeroFrame(this);
     hero->setObjectName(QStringLiteral("DashboardHero"));
     hero->setStyleSheet(hero_frame_style());
     QVBoxLayout* hero_layout = bare_column(hero, 0);
@@ -179,16 +182,10 @@ QWidget* MainWindow::_build_dashboard_page() {
         const Page target = info.page;
         actions_layout->addWidget(
             build_action_card(
-                info, [this, target] { _on_dashboard_card_pressed(target); }, actions),
+                info, [this, target] { emit page_requested(target); }, actions),
             1);
     }
     overlay_layout->addWidget(actions, 0, Qt::AlignLeft | Qt::AlignBottom);
-    return page;
-}
-
-void MainWindow::_on_dashboard_card_pressed(Page page) {
-    // The page change checks the sidebar button and shows the header.
-    stack->setCurrentIndex(page_index(page));
 }
 
 } // namespace fxl::app

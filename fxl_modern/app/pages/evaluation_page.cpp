@@ -1,11 +1,12 @@
-#include "fxl_modern/app/shell/main_window.h"
+#include "fxl_modern/app/pages/evaluation_page.h"
 
 #include "fxl_modern/app/dialogs/data_preview_dialog.h"
 #include "fxl_modern/app/dialogs/discipline_profile_dialog.h"
 #include "fxl_modern/app/dialogs/group_config_dialog.h"
 #include "fxl_modern/app/dialogs/import_assistant_dialog.h"
 #include "fxl_modern/app/look/minimum_heights.h"
-#include "fxl_modern/app/shell/app_constants.h"
+#include "fxl_modern/app/shell/page_host.h"
+#include "fxl_modern/app/widgets/csv_file_list.h"
 #include "fxl_modern/app/widgets/layout_helpers.h"
 #include "fxl_modern/core/default_paths.h"
 #include "fxl_modern/core/errors.h"
@@ -41,7 +42,6 @@ const QString kAllCategoriesNeeded =
     QStringLiteral("Es werden Sprint, Sprung, Wurf und Ausdauer benötigt.");
 const QString kNoProfile = QStringLiteral("Noch kein Profil aufgebaut.");
 const QString kNoFilesForRun = QStringLiteral("Bitte mindestens eine CSV-Datei auswählen.");
-constexpr int kCompactExtraColumns = 6;
 // The profile summary names this many disciplines, between its count line and the line for
 // the others.
 constexpr int kSummaryDisciplines = 4;
@@ -94,11 +94,20 @@ QVariant wrap(services::EvaluationResult result) {
 
 } // namespace
 
-QWidget* MainWindow::_build_eval_page() {
-    auto* page = new QWidget(this);
-    QVBoxLayout* layout = bare_column(page, 16);
+EvaluationPage::EvaluationPage(PageHost& host, QWidget* parent)
+    : QWidget(parent)
+    , host_(host) {
+    for (const QString& basis : core::group_bases()) {
+        group_configs.insert(basis, {});
+    }
+    age_reference = QDate::currentDate();
+    _build_eval_page();
+}
 
-    auto* splitter = new QSplitter(Qt::Horizontal, page);
+void EvaluationPage::_build_eval_page() {
+    QVBoxLayout* layout = bare_column(this, 16);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setChildrenCollapsible(false);
     layout->addWidget(splitter);
 
@@ -202,52 +211,66 @@ QWidget* MainWindow::_build_eval_page() {
     splitter->setSizes({4000, 3000});
 
     // Nothing offers another method; the combo only holds the one every run uses.
-    cmb_rank_method = new QComboBox(page);
+    cmb_rank_method = new QComboBox(this);
     cmb_rank_method->addItems({QStringLiteral("min"), QStringLiteral("dense")});
     cmb_rank_method->setCurrentIndex(0);
     cmb_rank_method->hide();
 
-    connect(btn_import, &QPushButton::clicked, this, &MainWindow::import_eval_files_via_assistant);
-    connect(btn_remove, &QPushButton::clicked, this, &MainWindow::remove_selected_eval_files);
-    connect(btn_raw, &QPushButton::clicked, this, &MainWindow::preview_eval_raw_data);
-    connect(btn_groups, &QPushButton::clicked, this, &MainWindow::open_group_config);
-    connect(btn_profile, &QPushButton::clicked, this, &MainWindow::open_profile_dialog);
+    connect(btn_import, &QPushButton::clicked, this,
+            &EvaluationPage::import_eval_files_via_assistant);
+    connect(btn_remove, &QPushButton::clicked, this, &EvaluationPage::remove_selected_eval_files);
+    connect(btn_raw, &QPushButton::clicked, this, &EvaluationPage::preview_eval_raw_data);
+    connect(btn_groups, &QPushButton::clicked, this, &EvaluationPage::open_group_config);
+    connect(btn_profile, &QPushButton::clicked, this, &EvaluationPage::open_profile_dialog);
     connect(btn_rebuild, &QPushButton::clicked, this,
             [this] { rebuild_profile_from_files(false); });
-    connect(btn_save_as, &QPushButton::clicked, this, &MainWindow::pick_eval_output);
-    connect(btn_preview, &QPushButton::clicked, this, &MainWindow::open_full_ranking_preview);
-    connect(btn_export, &QPushButton::clicked, this, &MainWindow::run_eval_export);
+    connect(btn_save_as, &QPushButton::clicked, this, &EvaluationPage::pick_eval_output);
+    connect(btn_preview, &QPushButton::clicked, this, &EvaluationPage::open_full_ranking_preview);
+    connect(btn_export, &QPushButton::clicked, this, &EvaluationPage::run_eval_export);
     connect(cmb_group_basis, &QComboBox::currentTextChanged, this,
-            &MainWindow::_on_group_settings_changed);
+            &EvaluationPage::_on_group_settings_changed);
     connect(chk_separate_gender, &QCheckBox::toggled, this,
-            &MainWindow::_on_group_settings_changed);
-    connect(chk_class_sheets, &QCheckBox::toggled, this, &MainWindow::_mark_preview_stale);
-    return page;
+            &EvaluationPage::_on_group_settings_changed);
+    connect(chk_class_sheets, &QCheckBox::toggled, this, &EvaluationPage::_mark_preview_stale);
 }
 
-void MainWindow::_on_group_settings_changed() {
+void EvaluationPage::_on_group_settings_changed() {
     _update_group_preview();
     _mark_preview_stale();
 }
 
 // ---- Results files -----------------------------------------------------------------------
 
-void MainWindow::import_eval_files_via_assistant() {
-    const QStringList paths = _pick_open_files(
+int EvaluationPage::_add_eval_paths(const QStringList& paths, bool rebuild) {
+    const int taken = append_new_csv_paths(paths, eval_files, eval_file_list);
+    if (taken > 0 && rebuild) {
+        cached_raw_df.reset();
+        rebuild_profile_from_files(true, true);
+    }
+    if (taken > 0) {
+        _update_category_status();
+        _mark_preview_stale();
+    }
+    return taken;
+}
+
+void EvaluationPage::import_eval_files_via_assistant() {
+    const QStringList paths = host_._pick_open_files(
         QStringLiteral("Auswertungs-CSV auswählen"), core::get_default_import_dir(),
         QStringLiteral("CSV Dateien (*.csv);;Alle Dateien (*)"));
     if (paths.isEmpty()) {
         return;
     }
-    ImportAssistantDialog assistant(ImportMode::evaluation, paths, {}, this);
+    ImportAssistantDialog assistant(host_, ImportMode::evaluation, paths, {}, window());
     if (assistant.exec() != QDialog::Accepted) {
         return;
     }
     const int added = _add_eval_paths(paths);
-    _set_status(QStringLiteral("%1 Auswertungsdatei(en) per Assistent übernommen.").arg(added));
+    host_._set_status(
+        QStringLiteral("%1 Auswertungsdatei(en) per Assistent übernommen.").arg(added));
 }
 
-void MainWindow::remove_selected_eval_files() {
+void EvaluationPage::remove_selected_eval_files() {
     std::vector<int> rows;
     for (const QListWidgetItem* item : eval_file_list->selectedItems()) {
         rows.push_back(eval_file_list->row(item));
@@ -262,41 +285,42 @@ void MainWindow::remove_selected_eval_files() {
     cached_raw_df.reset();
     rebuild_profile_from_files(true, true);
     _update_category_status();
-    _set_status(QStringLiteral("%1 Datei(en) entfernt.").arg(rows.size()));
+    host_._set_status(QStringLiteral("%1 Datei(en) entfernt.").arg(rows.size()));
     _mark_preview_stale();
 }
 
-void MainWindow::preview_eval_raw_data() {
+void EvaluationPage::preview_eval_raw_data() {
     if (eval_files.isEmpty()) {
-        _show_message(QMessageBox::Warning, QStringLiteral("Fehler"),
-                      QStringLiteral("Bitte zuerst Disziplin-CSV-Dateien auswählen."));
+        host_._show_message(QMessageBox::Warning, QStringLiteral("Fehler"),
+                            QStringLiteral("Bitte zuerst Disziplin-CSV-Dateien auswählen."));
         return;
     }
     try {
         cached_raw_df = services::load_eval_raw_df(eval_files);
-        DataPreviewDialog dialog(QStringLiteral("Vorschau – Rohdaten"), *cached_raw_df, this);
+        DataPreviewDialog dialog(QStringLiteral("Vorschau – Rohdaten"), *cached_raw_df, window());
         dialog.exec();
     } catch (const std::exception& e) {
-        _show_message(QMessageBox::Critical, QStringLiteral("Fehler"), core::error_message(e));
+        host_._show_message(QMessageBox::Critical, QStringLiteral("Fehler"),
+                            core::error_message(e));
     }
 }
 
 // ---- Required categories -----------------------------------------------------------------
 
-QString MainWindow::_normalize_required_category(const QString& value) {
+QString EvaluationPage::_normalize_required_category(const QString& value) {
     return services::_normalize_required_category(core::Cell(value));
 }
 
 QSet<QString>
-MainWindow::_present_required_categories(const std::optional<core::DataTable>& table) const {
+EvaluationPage::_present_required_categories(const std::optional<core::DataTable>& table) const {
     return table ? services::_present_required_categories(*table) : QSet<QString>();
 }
 
-QSet<QString> MainWindow::_present_required_categories() const {
+QSet<QString> EvaluationPage::_present_required_categories() const {
     return _present_required_categories(cached_raw_df);
 }
 
-void MainWindow::_update_category_status() {
+void EvaluationPage::_update_category_status() {
     const QSet<QString> present = _present_required_categories();
     QStringList missing;
     for (const auto& [key, label] : services::REQUIRED_CATEGORIES()) {
@@ -324,7 +348,7 @@ void MainWindow::_update_category_status() {
                              : QStringLiteral("%1 CSV-Datei(en) geladen").arg(eval_files.size()));
 }
 
-bool MainWindow::_validate_required_categories(bool show_dialog) {
+bool EvaluationPage::_validate_required_categories(bool show_dialog) {
     // Only the results already read count; the check never reads a file itself.
     const QStringList missing =
         services::missing_required_category_labels(cached_raw_df.value_or(core::DataTable()));
@@ -332,20 +356,20 @@ bool MainWindow::_validate_required_categories(bool show_dialog) {
         return true;
     }
     if (show_dialog) {
-        _show_message(QMessageBox::Warning, QStringLiteral("Pflichtkategorien fehlen"),
-                      services::missing_categories_message(missing));
+        host_._show_message(QMessageBox::Warning, QStringLiteral("Pflichtkategorien fehlen"),
+                            services::missing_categories_message(missing));
     }
     return false;
 }
 
 // ---- Grouping ----------------------------------------------------------------------------
 
-QString MainWindow::_current_group_basis() const {
+QString EvaluationPage::_current_group_basis() const {
     const QString basis = cmb_group_basis->currentText().trimmed();
     return basis.isEmpty() ? QStringLiteral("Klasse") : basis;
 }
 
-void MainWindow::_update_group_preview() {
+void EvaluationPage::_update_group_preview() {
     const QString basis = _current_group_basis();
     const QList<services::ExplicitGroup> groups = group_configs.value(basis);
     QString text;
@@ -369,9 +393,9 @@ void MainWindow::_update_group_preview() {
     group_preview_label->setText(text);
 }
 
-void MainWindow::open_group_config() {
+void EvaluationPage::open_group_config() {
     if (eval_files.isEmpty()) {
-        _show_message(
+        host_._show_message(
             QMessageBox::Warning, QStringLiteral("Hinweis"),
             QStringLiteral(
                 "Die Gruppierung kann erst konfiguriert werden, wenn CSV-Dateien geladen sind."));
@@ -383,7 +407,8 @@ void MainWindow::open_group_config() {
         const QString basis = _current_group_basis();
         const QStringList available =
             core::get_available_group_values(students, basis, age_reference);
-        GroupConfigDialog dialog(basis, available, group_configs.value(basis), age_reference, this);
+        GroupConfigDialog dialog(host_, basis, available, group_configs.value(basis), age_reference,
+                                 window());
         if (dialog.exec() != QDialog::Accepted) {
             return;
         }
@@ -393,13 +418,14 @@ void MainWindow::open_group_config() {
         _update_group_preview();
         _mark_preview_stale();
     } catch (const std::exception& e) {
-        _show_message(QMessageBox::Critical, QStringLiteral("Fehler"), core::error_message(e));
+        host_._show_message(QMessageBox::Critical, QStringLiteral("Fehler"),
+                            core::error_message(e));
     }
 }
 
 // ---- Discipline profile ------------------------------------------------------------------
 
-void MainWindow::rebuild_profile_from_files(bool silent, bool keep_edits) {
+void EvaluationPage::rebuild_profile_from_files(bool silent, bool keep_edits) {
     if (eval_files.isEmpty()) {
         profile.clear();
         built_profile.clear();
@@ -417,21 +443,22 @@ void MainWindow::rebuild_profile_from_files(bool silent, bool keep_edits) {
         _update_category_status();
         _mark_preview_stale();
         if (!silent) {
-            _set_status(QStringLiteral("Disziplin-Profil neu erzeugt."));
+            host_._set_status(QStringLiteral("Disziplin-Profil neu erzeugt."));
         }
     } catch (const std::exception& e) {
         if (!silent) {
-            _show_message(QMessageBox::Critical, QStringLiteral("Fehler"), core::error_message(e));
+            host_._show_message(QMessageBox::Critical, QStringLiteral("Fehler"),
+                                core::error_message(e));
         }
     }
 }
 
-void MainWindow::open_profile_dialog() {
+void EvaluationPage::open_profile_dialog() {
     if (profile.isEmpty()) {
         rebuild_profile_from_files(true);
     }
     const core::DataTable raw = cached_raw_df.value_or(core::DataTable());
-    DisciplineProfileDialog dialog(this, profile, raw);
+    DisciplineProfileDialog dialog(host_, window(), profile, raw);
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
@@ -440,7 +467,22 @@ void MainWindow::open_profile_dialog() {
     _mark_preview_stale();
 }
 
-void MainWindow::_refresh_profile_table() {
+void EvaluationPage::_refresh_profile_table() {
+    preview_stale = false;
+    _update_profile_status();
+}
+
+void EvaluationPage::_mark_preview_stale() {
+    preview_stale = true;
+    _update_profile_status();
+}
+
+void EvaluationPage::_update_profile_status() {
+    if (preview_stale) {
+        profile_status_label->setText(
+            QStringLiteral("Änderungen erkannt. Vorschau bei Bedarf über „Volle Vorschau“."));
+        return;
+    }
     if (profile.isEmpty()) {
         profile_status_label->setText(kNoProfile);
         return;
@@ -464,15 +506,7 @@ void MainWindow::_refresh_profile_table() {
     profile_status_label->setText(lines.join(QLatin1Char('\n')));
 }
 
-void MainWindow::_mark_preview_stale() {
-    const QString current = profile_status_label->text();
-    if (current.isEmpty() || current.contains(QLatin1String("Profil"))) {
-        profile_status_label->setText(
-            QStringLiteral("Änderungen erkannt. Vorschau bei Bedarf über „Volle Vorschau“."));
-    }
-}
-
-services::ProfileMap MainWindow::_profile_from_table() const {
+services::ProfileMap EvaluationPage::_profile_from_table() const {
     services::ProfileMap normalized;
     for (auto it = profile.cbegin(); it != profile.cend(); ++it) {
         services::DisciplineProfile entry = it.value();
@@ -489,16 +523,16 @@ services::ProfileMap MainWindow::_profile_from_table() const {
 
 // ---- Runs --------------------------------------------------------------------------------
 
-void MainWindow::pick_eval_output() {
+void EvaluationPage::pick_eval_output() {
     const QString path =
-        _pick_save_file(QStringLiteral("Excel-Ausgabe speichern"), eval_output->text(),
-                        QStringLiteral("Excel Datei (*.xlsx)"));
+        host_._pick_save_file(QStringLiteral("Excel-Ausgabe speichern"), eval_output->text(),
+                              QStringLiteral("Excel Datei (*.xlsx)"));
     if (!path.isEmpty()) {
         eval_output->setText(path);
     }
 }
 
-services::EvaluationOptions MainWindow::_build_preview_options() const {
+services::EvaluationOptions EvaluationPage::_build_preview_options() const {
     const QString basis = _current_group_basis();
     services::EvaluationOptions options;
     options.files = eval_files;
@@ -513,13 +547,13 @@ services::EvaluationOptions MainWindow::_build_preview_options() const {
     options.custom_grouping = group_configs.value(basis);
     options.age_reference = age_reference;
     options.separate_by_gender = chk_separate_gender->isChecked();
-    options.progress = _progress_callback();
+    options.progress = host_._progress_callback();
     return options;
 }
 
-void MainWindow::open_full_ranking_preview() {
+void EvaluationPage::open_full_ranking_preview() {
     if (eval_files.isEmpty()) {
-        _show_message(QMessageBox::Warning, QStringLiteral("Fehler"), kNoFilesForRun);
+        host_._show_message(QMessageBox::Warning, QStringLiteral("Fehler"), kNoFilesForRun);
         return;
     }
     if (!_validate_required_categories(true)) {
@@ -528,33 +562,33 @@ void MainWindow::open_full_ranking_preview() {
     services::EvaluationOptions options = _build_preview_options();
     // The preview reports no progress: the start text stays until its end text.
     options.progress = nullptr;
-    _set_status(QStringLiteral("Berechne Vorschau…"));
-    _start_worker(
+    host_._set_status(QStringLiteral("Berechne Vorschau…"));
+    host_._start_worker(
         [options] { return wrap(services::build_evaluation_preview(options)); },
         [this, started = EvaluationRunStart{eval_files, profile}](const QVariant& result) {
             _on_full_preview_success(result.value<services::EvaluationResult>(), started);
         });
 }
 
-void MainWindow::run_eval_export() {
+void EvaluationPage::run_eval_export() {
     if (eval_files.isEmpty()) {
-        _show_message(QMessageBox::Warning, QStringLiteral("Fehler"), kNoFilesForRun);
+        host_._show_message(QMessageBox::Warning, QStringLiteral("Fehler"), kNoFilesForRun);
         return;
     }
     if (!_validate_required_categories(true)) {
         return;
     }
     const services::EvaluationOptions options = _build_preview_options();
-    _set_status(QStringLiteral("Starte Auswertung…"));
-    _start_worker(
+    host_._set_status(QStringLiteral("Starte Auswertung…"));
+    host_._start_worker(
         [options] { return wrap(services::run_evaluation_export(options)); },
         [this, started = EvaluationRunStart{eval_files, profile}](const QVariant& result) {
             _on_eval_export_success(result.value<services::EvaluationResult>(), started);
         });
 }
 
-bool MainWindow::_store_latest_results(const services::EvaluationResult& result,
-                                       const EvaluationRunStart& started) {
+bool EvaluationPage::_store_latest_results(const services::EvaluationResult& result,
+                                           const EvaluationRunStart& started) {
     // Files removed or a profile edited while the run went on must not come back with its end.
     const bool files_kept = eval_files == started.files;
     const bool profile_kept = files_kept && profile == started.profile;
@@ -572,45 +606,41 @@ bool MainWindow::_store_latest_results(const services::EvaluationResult& result,
     preview_clean_long_df = result.clean_long;
     // The page has no filters: the filtered view is the whole summary.
     preview_filtered_df = preview_summary_df;
+    emit latest_summary_changed(preview_summary_df);
     return !profile_kept;
 }
 
-void MainWindow::_on_full_preview_success(const services::EvaluationResult& result,
-                                          const EvaluationRunStart& started) {
+void EvaluationPage::_on_full_preview_success(const services::EvaluationResult& result,
+                                              const EvaluationRunStart& started) {
     const bool changed = _store_latest_results(result, started);
     _refresh_profile_table();
     _update_category_status();
     if (changed) {
         _mark_preview_stale(); // the preview shows the files and rules it started with
     }
-    _set_status(QStringLiteral("Vorschau bereit."));
+    host_._set_status(QStringLiteral("Vorschau bereit."));
     if (preview_filtered_df.row_count() == 0) {
-        _show_message(QMessageBox::Information, QStringLiteral("Hinweis"),
-                      QStringLiteral("Es wurden keine Ranglisten-Daten erzeugt (leere Vorschau)."));
+        host_._show_message(
+            QMessageBox::Information, QStringLiteral("Hinweis"),
+            QStringLiteral("Es wurden keine Ranglisten-Daten erzeugt (leere Vorschau)."));
         return;
     }
-    DataPreviewDialog dialog(QStringLiteral("Vorschau – Rangliste"), preview_filtered_df, this,
+    DataPreviewDialog dialog(QStringLiteral("Vorschau – Rangliste"), preview_filtered_df, window(),
                              _preview_grouping_column(preview_filtered_df), result.notices);
     dialog.exec();
 }
 
-void MainWindow::_on_eval_export_success(const services::EvaluationResult& result,
-                                         const EvaluationRunStart& started) {
+void EvaluationPage::_on_eval_export_success(const services::EvaluationResult& result,
+                                             const EvaluationRunStart& started) {
     const bool changed = _store_latest_results(result, started);
     _refresh_profile_table();
     _update_category_status();
     if (changed) {
         _mark_preview_stale(); // the workbook holds the files and rules it started with
     }
-    if (preview_summary_df.row_count() > 0) {
-        try {
-            _set_certificate_source_df(preview_summary_df,
-                                       QString::fromUtf8(LATEST_EVALUATION_LABEL));
-        } catch (...) {
-            // The workbook is written; the certificate page can still load it from the file.
-        }
-    }
-    _set_status(QStringLiteral("Auswertung fertig."));
+    // Handed on before the box below, which tells that the certificate page has it.
+    emit summary_exported(preview_summary_df);
+    host_._set_status(QStringLiteral("Auswertung fertig."));
 
     QString message =
         QStringLiteral("Auswertung erstellt:\n") + result.out_xlsx.value_or(QString());
@@ -625,10 +655,10 @@ void MainWindow::_on_eval_export_success(const services::EvaluationResult& resul
     for (const QString& notice : result.notices) {
         message += QStringLiteral("\n\nHinweis: ") + notice;
     }
-    _show_message(QMessageBox::Information, QStringLiteral("Erfolgreich"), message);
+    host_._show_message(QMessageBox::Information, QStringLiteral("Erfolgreich"), message);
 }
 
-QString MainWindow::_preview_grouping_column(const core::DataTable& table) {
+QString EvaluationPage::_preview_grouping_column(const core::DataTable& table) {
     for (const QString& name :
          {QStringLiteral("Wertungsklasse"), QStringLiteral("Wertungsgruppe")}) {
         if (table.has_column(name)) {
@@ -636,46 +666,6 @@ QString MainWindow::_preview_grouping_column(const core::DataTable& table) {
         }
     }
     return QString();
-}
-
-core::DataTable MainWindow::_compact_preview_df(const core::DataTable& table) const {
-    if (table.empty()) {
-        return core::DataTable();
-    }
-    static const QStringList priority{
-        QStringLiteral("Wertungsgruppe"), QStringLiteral("Klasse"),  QStringLiteral("Geschlecht"),
-        QStringLiteral("Nachname"),       QStringLiteral("Vorname"), QStringLiteral("Geburtstag"),
-        QStringLiteral("Gesamtpunkte"),   QStringLiteral("Platz"),   QStringLiteral("Platz_von"),
-        QStringLiteral("Urkunde")};
-    static const QStringList base_extras{QStringLiteral("Klassenstufe"), QStringLiteral("Jahrgang"),
-                                         QStringLiteral("Alter"),
-                                         QStringLiteral("Gewertete_Disziplinen")};
-    const QString points_prefix = QStringLiteral("Punkte_");
-
-    QStringList chosen;
-    for (const QStringList* fixed : {&priority, &base_extras}) {
-        for (const QString& name : *fixed) {
-            if (table.has_column(name)) {
-                chosen.push_back(name);
-            }
-        }
-    }
-    QStringList others;
-    QStringList points;
-    for (const QString& name : table.column_names()) {
-        if (name.startsWith(points_prefix)) {
-            if (points.size() < kCompactExtraColumns) {
-                points.push_back(name);
-            }
-        } else if (!priority.contains(name) && !base_extras.contains(name) &&
-                   others.size() < kCompactExtraColumns) {
-            others.push_back(name);
-        }
-    }
-    chosen += others;
-    chosen += points;
-    chosen.removeDuplicates();
-    return table.select_columns(chosen);
 }
 
 } // namespace fxl::app

@@ -1,6 +1,8 @@
-#include "fxl_modern/app/shell/main_window.h"
+#include "fxl_modern/app/pages/qr_page.h"
 
 #include "fxl_modern/app/dialogs/import_assistant_dialog.h"
+#include "fxl_modern/app/shell/page_host.h"
+#include "fxl_modern/app/widgets/csv_file_list.h"
 #include "fxl_modern/app/widgets/layout_helpers.h"
 #include "fxl_modern/app/widgets/mapping_combos.h"
 #include "fxl_modern/core/canonical_columns.h"
@@ -46,24 +48,18 @@ QStringList canonical_columns_of(const QString& path) {
     return core::normalize_columns(core::read_csv_smart(path)).column_names();
 }
 
-QList<QComboBox*> mapping_combos(const MainWindow& window) {
-    return {window.cb_map_vorname, window.cb_map_nachname, window.cb_map_klasse,
-            window.cb_map_geschlecht, window.cb_map_geburtstag};
-}
-
-// The automatic mapping of the first list's columns, applied to the combos.
-void apply_auto_mapping(MainWindow& window, const QStringList& columns) {
-    window._apply_student_mapping(services::auto_map_columns(columns));
-    window._set_status(QStringLiteral("Spalten automatisch zugeordnet."));
-}
-
 } // namespace
 
-QWidget* MainWindow::_build_qr_page() {
-    auto* page = new QWidget(this);
-    auto* layout = bare_column(page, 16);
+QrPage::QrPage(PageHost& host, QWidget* parent)
+    : QWidget(parent)
+    , host_(host) {
+    _build_qr_page();
+}
 
-    auto* splitter = new QSplitter(Qt::Horizontal, page);
+void QrPage::_build_qr_page() {
+    auto* layout = bare_column(this, 16);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setChildrenCollapsible(false);
     splitter->addWidget(_build_qr_lists_half(splitter));
     splitter->addWidget(_build_qr_output_half(splitter));
@@ -72,10 +68,9 @@ QWidget* MainWindow::_build_qr_page() {
     // Start in the same proportion; the size hints alone would squeeze the output half.
     splitter->setSizes({4000, 3000});
     layout->addWidget(splitter);
-    return page;
 }
 
-QWidget* MainWindow::_build_qr_lists_half(QWidget* parent) {
+QWidget* QrPage::_build_qr_lists_half(QWidget* parent) {
     auto* half = new QWidget(parent);
     auto* layout = bare_column(half, 14);
 
@@ -117,18 +112,17 @@ QWidget* MainWindow::_build_qr_lists_half(QWidget* parent) {
     mapping->addStretch(1);
     layout->addWidget(titled_group_box(QStringLiteral("Spaltenzuordnung"), mapping, half), 1);
 
-    connect(btn_import, &QPushButton::clicked, this,
-            &MainWindow::import_student_files_via_assistant);
-    connect(btn_remove, &QPushButton::clicked, this, &MainWindow::remove_selected_student_files);
-    connect(btn_auto_map, &QPushButton::clicked, this, &MainWindow::auto_map_student_columns);
-    for (QComboBox* combo : mapping_combos(*this)) {
+    connect(btn_import, &QPushButton::clicked, this, &QrPage::import_student_files_via_assistant);
+    connect(btn_remove, &QPushButton::clicked, this, &QrPage::remove_selected_student_files);
+    connect(btn_auto_map, &QPushButton::clicked, this, &QrPage::auto_map_student_columns);
+    for (QComboBox* combo : _mapping_combos()) {
         connect(combo, &QComboBox::currentTextChanged, this,
-                &MainWindow::_update_student_mapping_status);
+                &QrPage::_update_student_mapping_status);
     }
     return half;
 }
 
-QWidget* MainWindow::_build_qr_output_half(QWidget* parent) {
+QWidget* QrPage::_build_qr_output_half(QWidget* parent) {
     auto* half = new QWidget(parent);
     auto* layout = bare_column(half, 14);
 
@@ -166,20 +160,30 @@ QWidget* MainWindow::_build_qr_output_half(QWidget* parent) {
     auto* btn_export = primary_button(QStringLiteral("QR-PDF erzeugen"), half);
     layout->addLayout(button_row({btn_export}));
 
-    connect(btn_save_as, &QPushButton::clicked, this, &MainWindow::pick_qr_output);
-    connect(btn_export, &QPushButton::clicked, this, &MainWindow::run_qr_export);
+    connect(btn_save_as, &QPushButton::clicked, this, &QrPage::pick_qr_output);
+    connect(btn_export, &QPushButton::clicked, this, &QrPage::run_qr_export);
     return half;
 }
 
-void MainWindow::import_student_files_via_assistant() {
-    const QStringList paths =
-        _pick_open_files(QStringLiteral("Schüler-CSV auswählen"), core::get_default_import_dir(),
-                         QStringLiteral("CSV Dateien (*.csv);;Alle Dateien (*)"));
+int QrPage::_add_student_paths(const QStringList& paths, bool refresh_mapping) {
+    const int taken = append_new_csv_paths(paths, student_files, student_file_list);
+    if (taken > 0 && refresh_mapping) {
+        _refresh_student_mapping_from_first_file();
+    }
+    _update_student_files_status();
+    return taken;
+}
+
+void QrPage::import_student_files_via_assistant() {
+    const QStringList paths = host_._pick_open_files(
+        QStringLiteral("Schüler-CSV auswählen"), core::get_default_import_dir(),
+        QStringLiteral("CSV Dateien (*.csv);;Alle Dateien (*)"));
     if (paths.isEmpty()) {
         return;
     }
     // A first file it cannot read, the assistant reports itself.
-    ImportAssistantDialog assistant(ImportMode::students, paths, _current_student_mapping(), this);
+    ImportAssistantDialog assistant(host_, ImportMode::students, paths, _current_student_mapping(),
+                                    window());
     if (assistant.exec() != QDialog::Accepted) {
         return;
     }
@@ -187,10 +191,10 @@ void MainWindow::import_student_files_via_assistant() {
     _refresh_student_mapping_from_first_file();
     // The assistant's choice wins over the automatic one wherever the first file has the column.
     _apply_student_mapping(assistant.result_mapping);
-    _set_status(QStringLiteral("%1 Schülerdatei(en) per Assistent übernommen.").arg(added));
+    host_._set_status(QStringLiteral("%1 Schülerdatei(en) per Assistent übernommen.").arg(added));
 }
 
-void MainWindow::remove_selected_student_files() {
+void QrPage::remove_selected_student_files() {
     QList<int> rows;
     for (const QListWidgetItem* item : student_file_list->selectedItems()) {
         rows.push_back(student_file_list->row(item));
@@ -215,23 +219,23 @@ void MainWindow::remove_selected_student_files() {
         }
         _apply_student_mapping(kept);
     }
-    _set_status(QStringLiteral("%1 Datei(en) entfernt.").arg(rows.size()));
+    host_._set_status(QStringLiteral("%1 Datei(en) entfernt.").arg(rows.size()));
     _update_student_files_status();
     _update_student_mapping_status();
 }
 
-void MainWindow::pick_qr_output() {
-    const QString path = _pick_save_file(QStringLiteral("QR-PDF speichern"), qr_output->text(),
-                                         QStringLiteral("PDF Datei (*.pdf)"));
+void QrPage::pick_qr_output() {
+    const QString path = host_._pick_save_file(
+        QStringLiteral("QR-PDF speichern"), qr_output->text(), QStringLiteral("PDF Datei (*.pdf)"));
     if (!path.isEmpty()) {
         qr_output->setText(path);
     }
 }
 
-void MainWindow::run_qr_export() {
+void QrPage::run_qr_export() {
     if (student_files.isEmpty()) {
-        _show_message(QMessageBox::Warning, QStringLiteral("Fehler"),
-                      QStringLiteral("Bitte mindestens eine Schüler-CSV auswählen."));
+        host_._show_message(QMessageBox::Warning, QStringLiteral("Fehler"),
+                            QStringLiteral("Bitte mindestens eine Schüler-CSV auswählen."));
         return;
     }
     // The task works on copies, so the page stays editable while it runs. An incomplete
@@ -244,16 +248,16 @@ void MainWindow::run_qr_export() {
         .cut_guides = chk_cut_guides->isChecked(),
         .payload_separator = QStringLiteral("|"),
         .qr_per_page = cmb_qr_per_page->currentText().toInt(),
-        .progress = _progress_callback(),
+        .progress = host_._progress_callback(),
     };
-    _set_status(QStringLiteral("Starte QR-Export…"));
-    _start_worker([options] { return QVariant::fromValue(services::run_qr_export(options)); },
-                  [this](const QVariant& result) { _on_qr_export_success(result); });
+    host_._set_status(QStringLiteral("Starte QR-Export…"));
+    host_._start_worker([options] { return QVariant::fromValue(services::run_qr_export(options)); },
+                        [this](const QVariant& result) { _on_qr_export_success(result); });
 }
 
-void MainWindow::_on_qr_export_success(const QVariant& result) {
+void QrPage::_on_qr_export_success(const QVariant& result) {
     const auto written = result.value<services::QrExportResult>();
-    _set_status(QStringLiteral("QR-Export fertig."));
+    host_._set_status(QStringLiteral("QR-Export fertig."));
     QString message = QStringLiteral("QR-PDF erstellt:\n") + written.out_pdf +
                       QStringLiteral("\n\n") + services::qr_export_counts(written).join(u'\n');
     if (!written.created_class_pdfs.isEmpty()) {
@@ -274,11 +278,11 @@ void MainWindow::_on_qr_export_success(const QVariant& result) {
     for (const QString& notice : written.notices) {
         message += QStringLiteral("\n\nHinweis: ") + notice;
     }
-    _offer_to_open_file(QStringLiteral("Erfolgreich"), message, written.out_pdf,
-                        QStringLiteral("PDF öffnen"));
+    host_._offer_to_open_file(QStringLiteral("Erfolgreich"), message, written.out_pdf,
+                              QStringLiteral("PDF öffnen"));
 }
 
-void MainWindow::_refresh_student_mapping_from_first_file() {
+void QrPage::_refresh_student_mapping_from_first_file() {
     if (student_files.isEmpty()) {
         return;
     }
@@ -286,37 +290,47 @@ void MainWindow::_refresh_student_mapping_from_first_file() {
     try {
         columns = canonical_columns_of(student_files.first());
     } catch (const std::exception& e) {
-        _show_message(QMessageBox::Warning, QStringLiteral("Hinweis"),
-                      QStringLiteral("Spalten konnten nicht gelesen werden:\n%1")
-                          .arg(core::error_message(e)));
+        host_._show_message(QMessageBox::Warning, QStringLiteral("Hinweis"),
+                            QStringLiteral("Spalten konnten nicht gelesen werden:\n%1")
+                                .arg(core::error_message(e)));
         return;
     }
-    fill_mapping_combos(mapping_combos(*this), columns);
+    fill_mapping_combos(_mapping_combos(), columns);
     // The columns just read: the automatic mapping need not read the file again.
-    apply_auto_mapping(*this, columns);
+    _apply_auto_mapping(columns);
 }
 
-void MainWindow::auto_map_student_columns() {
+void QrPage::auto_map_student_columns() {
     if (student_files.isEmpty()) {
         return;
     }
     try {
-        apply_auto_mapping(*this, canonical_columns_of(student_files.first()));
+        _apply_auto_mapping(canonical_columns_of(student_files.first()));
     } catch (const std::exception& e) {
-        _show_message(QMessageBox::Critical, QStringLiteral("Fehler"), core::error_message(e));
+        host_._show_message(QMessageBox::Critical, QStringLiteral("Fehler"),
+                            core::error_message(e));
     }
 }
 
-void MainWindow::_apply_student_mapping(const core::StudentMapping& mapping) {
-    select_mapping(mapping_combos(*this), mapping);
+void QrPage::_apply_student_mapping(const core::StudentMapping& mapping) {
+    select_mapping(_mapping_combos(), mapping);
     _update_student_mapping_status();
 }
 
-core::StudentMapping MainWindow::_current_student_mapping() const {
-    return mapping_from_combos(mapping_combos(*this));
+QList<QComboBox*> QrPage::_mapping_combos() const {
+    return {cb_map_vorname, cb_map_nachname, cb_map_klasse, cb_map_geschlecht, cb_map_geburtstag};
 }
 
-void MainWindow::_update_student_files_status() {
+void QrPage::_apply_auto_mapping(const QStringList& columns) {
+    _apply_student_mapping(services::auto_map_columns(columns));
+    host_._set_status(QStringLiteral("Spalten automatisch zugeordnet."));
+}
+
+core::StudentMapping QrPage::_current_student_mapping() const {
+    return mapping_from_combos(_mapping_combos());
+}
+
+void QrPage::_update_student_files_status() {
     const qsizetype n = student_files.size();
     if (n == 0) {
         student_files_hint->setText(QStringLiteral("Keine Schüler-CSV-Dateien geladen"));
@@ -327,7 +341,7 @@ void MainWindow::_update_student_files_status() {
     }
 }
 
-void MainWindow::_update_student_mapping_status() {
+void QrPage::_update_student_mapping_status() {
     const core::StudentMapping mapping = _current_student_mapping();
     const QStringList missing = core::missing_required_fields(mapping);
     if (!missing.isEmpty()) {

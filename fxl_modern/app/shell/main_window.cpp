@@ -4,32 +4,30 @@
 #include "fxl_modern/app/look/platform_fixes.h"
 #include "fxl_modern/app/look/resources.h"
 #include "fxl_modern/app/look/style_sheet.h"
+#include "fxl_modern/app/pages/certificate_page.h"
+#include "fxl_modern/app/pages/dashboard_page.h"
+#include "fxl_modern/app/pages/evaluation_page.h"
+#include "fxl_modern/app/pages/qr_page.h"
 #include "fxl_modern/app/shell/app_constants.h"
 #include "fxl_modern/app/widgets/combo_popup_delegate.h"
+#include "fxl_modern/app/widgets/csv_file_list.h"
 #include "fxl_modern/app/widgets/sidebar_button.h"
 #include "fxl_modern/core/canonical_columns.h"
+#include "fxl_modern/core/column_names.h"
 #include "fxl_modern/core/csv_reader.h"
-#include "fxl_modern/core/group_functions.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QStyle>
-#include <QStyleFactory>
-#include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -53,15 +51,6 @@ constexpr std::array<PageInfo, 4> kPages{{
      "Text-Overlays für Ehren-, Sieger- und Teilnahmeurkunden auf Vordrucke erzeugen."},
 }};
 
-bool has_csv_suffix(const QString& path) {
-    return path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
-}
-
-// Lexical normalisation: repeated separators, "." and ".." segments go; native separators.
-QString normalize_path(const QString& path) {
-    return QDir::toNativeSeparators(QDir::cleanPath(path));
-}
-
 // Whether a drag brings files of this computer (dropped files are the window's business).
 bool carries_local_files(const QMimeData* mime) {
     if (mime == nullptr) {
@@ -70,21 +59,6 @@ bool carries_local_files(const QMimeData* mime) {
     const QList<QUrl> urls = mime->urls();
     return std::any_of(urls.cbegin(), urls.cend(),
                        [](const QUrl& url) { return url.isLocalFile(); });
-}
-
-// Appends the CSV paths not yet in `files` to it and to the list widget; returns the count.
-int append_new_csv_paths(const QStringList& paths, QStringList& files, QListWidget* list) {
-    int taken = 0;
-    for (const QString& raw : paths) {
-        const QString path = normalize_path(raw);
-        if (!has_csv_suffix(path) || files.contains(path)) {
-            continue;
-        }
-        files.push_back(path);
-        list->addItem(path);
-        ++taken;
-    }
-    return taken;
 }
 
 } // namespace
@@ -98,13 +72,7 @@ MainWindow::MainWindow(QWidget* parent)
     }
     resize(1520, 980);
 
-    // 2. State.
-    for (const QString& basis : core::group_bases()) {
-        group_configs.insert(basis, {});
-    }
-    age_reference = QDate::currentDate();
-
-    // 3.-6. Widgets, menu, look, control heights.
+    // 2.-6. Widgets and the pages with their state, menu, look, control heights.
     _build_ui();
     _build_menu();
     _apply_styles();
@@ -123,8 +91,8 @@ MainWindow::MainWindow(QWidget* parent)
     }
 
     // 8. Page texts in line with the empty state.
-    _update_group_preview();
-    _update_student_mapping_status();
+    evaluation_page_->_update_group_preview();
+    qr_page_->_update_student_mapping_status();
 
     // 9.
     _set_status(QStringLiteral("Bereit."));
@@ -189,13 +157,26 @@ void MainWindow::_build_ui() {
     header_row->addStretch(1);
     shell_layout->addWidget(page_header);
 
+    // The pages in stack order; each builds its widgets and sets up its state.
     stack = new QStackedWidget(shell);
-    stack->addWidget(_build_dashboard_page());
-    stack->addWidget(_build_qr_page());
-    stack->addWidget(_build_eval_page());
-    stack->addWidget(_build_certificate_page());
+    dashboard_page_ = new DashboardPage(stack);
+    qr_page_ = new QrPage(*this, stack);
+    evaluation_page_ = new EvaluationPage(*this, stack);
+    certificate_page_ = new CertificatePage(*this, stack);
+    for (QWidget* page : std::initializer_list<QWidget*>{dashboard_page_, qr_page_,
+                                                         evaluation_page_, certificate_page_}) {
+        stack->addWidget(page);
+    }
     shell_layout->addWidget(stack, 1);
     root->addWidget(shell, 1);
+
+    // What one page hands to another passes through here.
+    connect(dashboard_page_, &DashboardPage::page_requested, this,
+            &MainWindow::_on_dashboard_card_pressed);
+    connect(evaluation_page_, &EvaluationPage::latest_summary_changed, certificate_page_,
+            &CertificatePage::_keep_latest_summary);
+    connect(evaluation_page_, &EvaluationPage::summary_exported, certificate_page_,
+            &CertificatePage::_take_over_exported_summary);
 
     setCentralWidget(central);
 
@@ -226,10 +207,7 @@ void MainWindow::_apply_platform_fixes() {
     for (QComboBox* combo : findChildren<QComboBox*>()) {
         apply_combo_popup_delegate(combo);
     }
-    if (cert_preview_table != nullptr) {
-        cert_preview_table->verticalHeader()->setDefaultSectionSize(heights.table_row);
-        _reserve_certificate_preview_rows();
-    }
+    certificate_page_->_set_preview_row_height(heights.table_row);
 }
 
 void MainWindow::_sync_nav_and_title(int index) {
@@ -252,6 +230,11 @@ void MainWindow::_sync_nav_and_title(int index) {
     }
 }
 
+void MainWindow::_on_dashboard_card_pressed(Page page) {
+    // The page change checks the sidebar button and shows the header.
+    stack->setCurrentIndex(page_index(page));
+}
+
 void MainWindow::_set_status(const QString& text) {
     status_label->setText(text);
 }
@@ -260,14 +243,14 @@ QString MainWindow::_classify_csv_for_import(const QString& path) {
     try {
         // The header decides; a large export is read whole once, by the profile rebuild.
         const core::DataTable table = core::normalize_columns(core::read_csv_head(path));
-        const auto has = [&table](const char* name) {
-            return table.has_column(QString::fromUtf8(name));
-        };
-        if ((has("Disziplin") && has("Ergebnis")) || has("Endwert") || has("Ergebnis_Wert") ||
-            has("Versuch")) {
+        const auto has = [&table](QLatin1StringView name) { return table.has_column(name); };
+        namespace col = core::col;
+        if ((has(col::kDisziplin) && has(col::kErgebnis)) || has(col::kEndwert) ||
+            has(col::kErgebnisWert) || has(col::kVersuch)) {
             return QStringLiteral("eval");
         }
-        if (has("Klasse") && has("Vorname") && has("Nachname") && has("Geschlecht")) {
+        if (has(col::kKlasse) && has(col::kVorname) && has(col::kNachname) &&
+            has(col::kGeschlecht)) {
             return QStringLiteral("student");
         }
     } catch (...) {
@@ -275,28 +258,6 @@ QString MainWindow::_classify_csv_for_import(const QString& path) {
     }
     return stack->currentIndex() == page_index(Page::Qr) ? QStringLiteral("student")
                                                          : QStringLiteral("eval");
-}
-
-int MainWindow::_add_eval_paths(const QStringList& paths, bool rebuild) {
-    const int taken = append_new_csv_paths(paths, eval_files, eval_file_list);
-    if (taken > 0 && rebuild) {
-        cached_raw_df.reset();
-        rebuild_profile_from_files(true, true);
-    }
-    if (taken > 0) {
-        _update_category_status();
-        _mark_preview_stale();
-    }
-    return taken;
-}
-
-int MainWindow::_add_student_paths(const QStringList& paths, bool refresh_mapping) {
-    const int taken = append_new_csv_paths(paths, student_files, student_file_list);
-    if (taken > 0 && refresh_mapping) {
-        _refresh_student_mapping_from_first_file();
-    }
-    _update_student_files_status();
-    return taken;
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -358,8 +319,9 @@ void MainWindow::dropEvent(QDropEvent* event) {
             student_paths.push_back(path);
         }
     }
-    const int added_eval = eval_paths.isEmpty() ? 0 : _add_eval_paths(eval_paths);
-    const int added_students = student_paths.isEmpty() ? 0 : _add_student_paths(student_paths);
+    const int added_eval = eval_paths.isEmpty() ? 0 : evaluation_page_->_add_eval_paths(eval_paths);
+    const int added_students =
+        student_paths.isEmpty() ? 0 : qr_page_->_add_student_paths(student_paths);
     if (added_eval + added_students == 0) {
         event->ignore();
         return;

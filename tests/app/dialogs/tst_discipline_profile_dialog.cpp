@@ -1,4 +1,5 @@
 #include "app/dialog_driver.h"
+#include "app/recording_window.h"
 
 #include "fxl_modern/app/dialogs/discipline_profile_dialog.h"
 #include "fxl_modern/app/look/style_sheet.h"
@@ -102,7 +103,8 @@ void TestDisciplineProfileDialog::table_and_editor_after_construction() {
         {"Wurf", record("max", "best", 1, 3, "Bestes Ergebnis aus 3", "distance", "m")},
         {"lauf", record("min", "", 0, 0, "alt")},
         {"Hochsprung", record("max", "sum_best", 2, 3, "Beste 2 von 3 addieren")}};
-    DisciplineProfileDialog dialog(nullptr, profile);
+    RecordingHooks hooks;
+    DisciplineProfileDialog dialog(hooks, nullptr, profile);
 
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Disziplin-Profil"));
     QStringList headers;
@@ -211,7 +213,8 @@ void TestDisciplineProfileDialog::spin_rules() {
 
     const DisciplineProfile other = record("max", "best", 1, 0, "Bestes Ergebnis");
     ProfileMap profile{{"Ballwurf", start}, {"Sprint", other}};
-    DisciplineProfileDialog dialog(nullptr, profile);
+    RecordingHooks hooks;
+    DisciplineProfileDialog dialog(hooks, nullptr, profile);
     show(dialog);
     click_discipline(dialog, "Ballwurf");
     for (const QString& step : steps) {
@@ -242,7 +245,8 @@ void TestDisciplineProfileDialog::spin_rules() {
 void TestDisciplineProfileDialog::apply_keeps_the_row_and_shows_the_new_label() {
     ProfileMap profile{{"Weitsprung", record("max", "best", 1, 3, "Bestes Ergebnis aus 3")},
                        {"800 m", record("min", "best", 1, 0, "Bestes Ergebnis", "time", "s")}};
-    DisciplineProfileDialog dialog(nullptr, profile);
+    RecordingHooks hooks;
+    DisciplineProfileDialog dialog(hooks, nullptr, profile);
     show(dialog);
 
     // Nothing selected: nothing to apply.
@@ -270,7 +274,8 @@ void TestDisciplineProfileDialog::cancel_leaves_the_callers_map_and_accept_write
                               {"Wurf", record("max", "", 0, 3, "eigene Regel")}};
     {
         ProfileMap profile = original;
-        DisciplineProfileDialog dialog(nullptr, profile);
+        RecordingHooks hooks;
+        DisciplineProfileDialog dialog(hooks, nullptr, profile);
         show(dialog);
         click_discipline(dialog, "Sprint");
         choose_data(dialog.cmb_direction, "max");
@@ -282,7 +287,8 @@ void TestDisciplineProfileDialog::cancel_leaves_the_callers_map_and_accept_write
     }
     {
         ProfileMap profile = original;
-        DisciplineProfileDialog dialog(nullptr, profile);
+        RecordingHooks hooks;
+        DisciplineProfileDialog dialog(hooks, nullptr, profile);
         show(dialog);
         QTest::mouseClick(find_button(&dialog, "Übernehmen"), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -298,11 +304,11 @@ void TestDisciplineProfileDialog::rebuild_from_the_results() {
     // Without loaded results there is nothing to rebuild from.
     {
         ProfileMap profile = original;
-        DisciplineProfileDialog dialog(nullptr, profile);
+        RecordingHooks hooks;
+        DisciplineProfileDialog dialog(hooks, nullptr, profile);
         show(dialog);
-        MessageCatcher catcher;
         QTest::mouseClick(find_button(&dialog, "Profil aus CSV neu aufbauen"), Qt::LeftButton);
-        QCOMPARE(catcher.boxes,
+        QCOMPARE(hooks.shown(),
                  QStringList{"Hinweis: Das Profil kann erst aus CSV-Dateien neu aufgebaut werden, "
                              "wenn Auswertungsdateien geladen wurden."});
         QCOMPARE(dialog.working_profile, original);
@@ -313,11 +319,11 @@ void TestDisciplineProfileDialog::rebuild_from_the_results() {
         DataTable students;
         students.add_column("Vorname", {Cell(QStringLiteral("Jörg"))});
         ProfileMap profile = original;
-        DisciplineProfileDialog dialog(nullptr, profile, students);
+        RecordingHooks hooks;
+        DisciplineProfileDialog dialog(hooks, nullptr, profile, students);
         show(dialog);
-        MessageCatcher catcher;
         QTest::mouseClick(find_button(&dialog, "Profil aus CSV neu aufbauen"), Qt::LeftButton);
-        QCOMPARE(catcher.boxes,
+        QCOMPARE(hooks.shown(),
                  QStringList{"Fehler: Die Ergebnisdaten enthalten keine Spalte „Disziplin“."});
         QCOMPARE(column_texts(dialog.table, 0), QStringList{"Alt"});
     }
@@ -328,7 +334,8 @@ void TestDisciplineProfileDialog::rebuild_from_the_results() {
     raw.add_column("Messart", {Cell(QStringLiteral("time")), Cell(QStringLiteral("distance"))});
     raw.add_column("Max_Versuche", {Cell(1.0), Cell(3.0)}, true);
     ProfileMap profile = original;
-    DisciplineProfileDialog dialog(nullptr, profile, raw);
+    RecordingHooks hooks;
+    DisciplineProfileDialog dialog(hooks, nullptr, profile, raw);
     show(dialog);
     click_discipline(dialog, "Alt");
     choose_data(dialog.cmb_direction, "min");

@@ -1,4 +1,5 @@
 #include "app/dialog_driver.h"
+#include "app/recording_window.h"
 
 #include "fxl_modern/app/dialogs/group_config_dialog.h"
 #include "fxl_modern/app/look/style_sheet.h"
@@ -47,17 +48,17 @@ private slots:
 
 void TestGroupConfigDialog::combine_sorts_values_and_previews_in_text_order() {
     // Class values arrive in character-code order.
-    GroupConfigDialog dialog("Klasse", {"10a", "10b", "5a", "5b", "6a"});
+    RecordingHooks hooks;
+    GroupConfigDialog dialog(hooks, "Klasse", {"10a", "10b", "5a", "5b", "6a"});
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Wertungsgruppen konfigurieren – Klasse"));
     QCOMPARE(dialog.preview_label->text(),
              QStringLiteral("Vorschau: Keine zusätzlichen Kombigruppen definiert."));
     show(dialog);
 
     // One value is not enough.
-    MessageCatcher catcher;
     click_item(dialog.lst_available, "6a");
     QTest::mouseClick(find_button(&dialog, "Kombinieren →"), Qt::LeftButton);
-    QCOMPARE(catcher.boxes, QStringList{"Hinweis: Bitte mindestens zwei freie Werte auswählen."});
+    QCOMPARE(hooks.shown(), QStringList{"Hinweis: Bitte mindestens zwei freie Werte auswählen."});
     QCOMPARE(dialog.lst_groups->count(), 0);
 
     // Every click adds to the selection.
@@ -71,7 +72,7 @@ void TestGroupConfigDialog::combine_sorts_values_and_previews_in_text_order() {
     QCOMPARE(item_texts(dialog.lst_groups), (QStringList{"6a+10b", "5a+5b+10a"}));
     QCOMPARE(item_texts(dialog.lst_available), QStringList{});
     QCOMPARE(dialog.preview_label->text(), QStringLiteral("Vorschau: 5a+5b+10a | 6a+10b"));
-    QCOMPARE(catcher.boxes.size(), 1);
+    QCOMPARE(hooks.shown().size(), 1);
 
     QTest::mouseClick(find_button(&dialog, "Übernehmen"), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -80,7 +81,8 @@ void TestGroupConfigDialog::combine_sorts_values_and_previews_in_text_order() {
 
 void TestGroupConfigDialog::passed_groups_are_checked_on_construction() {
     // "x" is gone, 5a is claimed by the first group, so the second keeps only 7a and goes.
-    GroupConfigDialog dialog("Klasse", {"5a", " ", "", "6a", "7a", "8a"},
+    RecordingHooks hooks;
+    GroupConfigDialog dialog(hooks, "Klasse", {"5a", " ", "", "6a", "7a", "8a"},
                              {{"6a", "5a", "x"}, {"5a", "7a"}, {"8a"}});
     QCOMPARE(dialog.available_values, (QStringList{"5a", "6a", "7a", "8a"}));
     QCOMPARE(dialog.explicit_groups, (Groups{{"5a", "6a"}}));
@@ -97,7 +99,8 @@ void TestGroupConfigDialog::passed_groups_are_checked_on_construction() {
 }
 
 void TestGroupConfigDialog::move_keeps_the_group_selected() {
-    GroupConfigDialog dialog("klassenstufe", {"5", "6", "7", "8", "9", "10"},
+    RecordingHooks hooks;
+    GroupConfigDialog dialog(hooks, "klassenstufe", {"5", "6", "7", "8", "9", "10"},
                              {{"5", "6"}, {"7", "8"}, {"9", "10"}});
     QCOMPARE(dialog.basis, QStringLiteral("Klassenstufe"));
     show(dialog);
@@ -131,7 +134,8 @@ void TestGroupConfigDialog::move_keeps_the_group_selected() {
 }
 
 void TestGroupConfigDialog::delete_and_reset_then_cancel() {
-    GroupConfigDialog dialog("Klasse", {"5a", "5b", "6a", "6b", "7a"},
+    RecordingHooks hooks;
+    GroupConfigDialog dialog(hooks, "Klasse", {"5a", "5b", "6a", "6b", "7a"},
                              {{"6a", "6b"}, {"5a", "5b"}});
     show(dialog);
 
@@ -154,7 +158,8 @@ void TestGroupConfigDialog::delete_and_reset_then_cancel() {
 }
 
 void TestGroupConfigDialog::age_basis_has_a_date_field() {
-    GroupConfigDialog dialog(" alter ", {"10", "11", "12"}, {}, QDate(2026, 6, 9));
+    RecordingHooks hooks;
+    GroupConfigDialog dialog(hooks, " alter ", {"10", "11", "12"}, {}, QDate(2026, 6, 9));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Wertungsgruppen konfigurieren – Alter"));
     QVERIFY(dialog.age_edit != nullptr);
     QVERIFY(dialog.age_edit->calendarPopup());
@@ -197,7 +202,9 @@ void TestGroupConfigDialog::class_with_blanks_is_grouped_and_evaluated_in_its_gr
     const QStringList available = fxl::core::get_available_group_values(master, "Klasse");
     QCOMPARE(available, (QStringList{" 5a ", "5b", "6a"}));
 
-    GroupConfigDialog dialog("Klasse", available);
+    RecordingHooks hooks;
+
+    GroupConfigDialog dialog(hooks, "Klasse", available);
     show(dialog);
     click_item(dialog.lst_available, " 5a ");
     click_item(dialog.lst_available, "5b");

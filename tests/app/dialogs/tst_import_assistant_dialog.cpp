@@ -1,4 +1,5 @@
 #include "app/dialog_driver.h"
+#include "app/recording_window.h"
 
 #include "fxl_modern/app/dialogs/import_assistant_dialog.h"
 #include "fxl_modern/app/widgets/data_table_model.h"
@@ -123,7 +124,9 @@ void TestImportAssistantDialog::evaluation_overview() {
     QFETCH(QStringList, expected);
     const QString path = write_file(dir_.path(), "ergebnisse.csv", csv(header, 18, disciplines));
 
-    ImportAssistantDialog dialog(ImportMode::evaluation, {path});
+    RecordingHooks hooks;
+
+    ImportAssistantDialog dialog(hooks, ImportMode::evaluation, {path});
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Import-Assistent – Auswertung"));
     QCOMPARE(overview_lines(dialog), expected);
     QCOMPARE(dialog.overview_text->objectName(), QStringLiteral("ReadOnlyPane"));
@@ -145,7 +148,9 @@ void TestImportAssistantDialog::student_list_with_other_spellings() {
                      "fer;5b;female;02.11.2014\n");
     const QString path = write_file(dir_.path(), "klasse5.csv", bytes);
 
-    ImportAssistantDialog dialog(ImportMode::students, {path});
+    RecordingHooks hooks;
+
+    ImportAssistantDialog dialog(hooks, ImportMode::students, {path});
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Import-Assistent – Schülerlisten"));
     QCOMPARE(dialog.summary_label->text(),
              QStringLiteral("1 Datei(en) ausgewählt • erste Datei: klasse5.csv • 2 Zeilen × 6 "
@@ -180,7 +185,9 @@ void TestImportAssistantDialog::preview_shows_150_of_400_rows() {
     const QString second = write_file(dir_.path(), "zweite.csv", csv("A;B;C", 1));
     const QString gone = dir_.filePath("gibt_es_nicht.csv");
 
-    ImportAssistantDialog dialog(ImportMode::evaluation, {gone, first, second});
+    RecordingHooks hooks;
+
+    ImportAssistantDialog dialog(hooks, ImportMode::evaluation, {gone, first, second});
     QCOMPARE(dialog.files, (QStringList{first, second}));
     QCOMPARE(dialog.summary_label->text(),
              QStringLiteral("2 Datei(en) ausgewählt • erste Datei: gross.csv • 400 Zeilen × 3 "
@@ -199,7 +206,9 @@ void TestImportAssistantDialog::passed_mapping_wins_where_the_file_has_the_colum
     // The page's mapping names "Rufname" (present) and "Kurs" (not in this file).
     const StudentMapping passed = mapping_of("Rufname", "", "Kurs", "", "");
 
-    ImportAssistantDialog dialog(ImportMode::students, {path}, passed);
+    RecordingHooks hooks;
+
+    ImportAssistantDialog dialog(hooks, ImportMode::students, {path}, passed);
     QCOMPARE(dialog.cb_map_vorname->currentText(), QStringLiteral("Rufname"));
     QCOMPARE(dialog.cb_map_nachname->currentText(), QStringLiteral("Nachname"));
     // Where the passed name is not in this file, the file's own column is proposed, as the
@@ -228,13 +237,12 @@ void TestImportAssistantDialog::passed_mapping_wins_where_the_file_has_the_colum
 void TestImportAssistantDialog::accept_needs_the_required_fields() {
     const QString path =
         write_file(dir_.path(), "ohne_geschlecht.csv", csv("Vorname;Nachname;Klasse;Notiz", 2));
-    ImportAssistantDialog dialog(ImportMode::students, {path});
+    RecordingHooks hooks;
+    ImportAssistantDialog dialog(hooks, ImportMode::students, {path});
     QCOMPARE(dialog.mapping_hint->text(), QStringLiteral("Pflichtfelder fehlen: Geschlecht"));
     dialog.open();
-
-    MessageCatcher catcher;
     QTest::mouseClick(find_button(&dialog, "Import übernehmen"), Qt::LeftButton);
-    QCOMPARE(catcher.boxes, (QStringList{"Hinweis: Bitte Pflichtfelder zuordnen: Geschlecht"}));
+    QCOMPARE(hooks.shown(), (QStringList{"Hinweis: Bitte Pflichtfelder zuordnen: Geschlecht"}));
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.result_mapping.value("Geschlecht"), QString());
 
@@ -244,7 +252,7 @@ void TestImportAssistantDialog::accept_needs_the_required_fields() {
              QStringLiteral("Zuordnung vollständig (ohne Geburtsdatum)."));
     QTest::mouseClick(find_button(&dialog, "Abbrechen"), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    QCOMPARE(catcher.boxes.size(), 1);
+    QCOMPARE(hooks.shown().size(), 1);
 }
 
 void TestImportAssistantDialog::unreadable_or_missing_first_file_data() {
@@ -276,7 +284,8 @@ void TestImportAssistantDialog::unreadable_or_missing_first_file() {
                                            : write_file(dir_.path(), "kaputt.csv", content);
 
     const StudentMapping passed = mapping_of("Vorname", "Nachname", "Klasse", "Geschlecht", "");
-    ImportAssistantDialog dialog(ImportMode(mode), {path}, passed);
+    RecordingHooks hooks;
+    ImportAssistantDialog dialog(hooks, ImportMode(mode), {path}, passed);
     QVERIFY2(dialog.summary_label->text().startsWith(summary),
              qPrintable(dialog.summary_label->text()));
     QVERIFY2(dialog.summary_label->text().contains(cause),
@@ -288,9 +297,8 @@ void TestImportAssistantDialog::unreadable_or_missing_first_file() {
     if (ImportMode(mode) == ImportMode::students) {
         // The combos stay empty, so the passed mapping cannot be taken over blindly.
         QCOMPARE(dialog.cb_map_vorname->count(), 0);
-        MessageCatcher catcher;
         QTest::mouseClick(find_button(&dialog, "Import übernehmen"), Qt::LeftButton);
-        QCOMPARE(catcher.boxes, (QStringList{"Hinweis: Bitte Pflichtfelder zuordnen: Vorname, "
+        QCOMPARE(hooks.shown(), (QStringList{"Hinweis: Bitte Pflichtfelder zuordnen: Vorname, "
                                              "Nachname, Klasse, Geschlecht"}));
         QCOMPARE(dialog.result_mapping, passed);
     }

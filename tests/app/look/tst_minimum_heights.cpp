@@ -29,8 +29,8 @@ void TestMinimumHeights::window_heights_survive_the_style_sheet() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.stack->setCurrentIndex(fxl::app::page_index(fxl::app::Page::Qr));
     QCoreApplication::processEvents();
-    QCOMPARE(window.student_file_list->minimumHeight(), 44);
-    QVERIFY(window.student_file_list->height() >= 44);
+    QCOMPARE(window.qr.student_file_list->minimumHeight(), 44);
+    QVERIFY(window.qr.student_file_list->height() >= 44);
     for (SidebarButton* button : window.nav_buttons) {
         QVERIFY2(button->minimumHeight() >= 44, qPrintable(button->text()));
     }
@@ -55,7 +55,7 @@ void TestMinimumHeights::dialog_heights_survive_the_style_sheet() {
     QFETCH(fxl::app::ImportMode, mode);
     QFETCH(QStringList, files);
     RecordingWindow window;
-    fxl::app::ImportAssistantDialog dialog(mode, files, {}, &window);
+    fxl::app::ImportAssistantDialog dialog(window, mode, files, {}, &window);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.overview_text->minimumHeight(), 88);

@@ -13,7 +13,6 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 #include <functional>
 
@@ -105,13 +104,7 @@ QStringList overlapping_controls(const QDialog* dialog) {
 SeenDialog open_from_window(RecordingWindow& window, Page page, const QString& opener) {
     SeenDialog seen;
     window.stack->setCurrentIndex(page_index(page));
-    QTimer catcher;
-    catcher.setInterval(10);
-    QObject::connect(&catcher, &QTimer::timeout, [&seen] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible()) {
-            return;
-        }
+    const ModalAnswer record([&seen](QDialog* dialog) {
         seen.title = dialog->windowTitle();
         seen.geometry = dialog->geometry();
         for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
@@ -124,7 +117,6 @@ SeenDialog open_from_window(RecordingWindow& window, Page page, const QString& o
         seen.cut_off = cut_off_views(dialog);
         dialog->reject();
     });
-    catcher.start();
     QPushButton* button = find_button(window.stack->currentWidget(), opener);
     if (button == nullptr) {
         return seen; // the test has failed already
@@ -247,7 +239,7 @@ void TestScreenFit::dialogs() {
     fxl::app::fit_window_to_screen(window, available);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window._add_eval_paths({kResults});
+    window.evaluation._add_eval_paths({kResults});
     window.open_files_answer = {page == page_index(Page::Qr) ? kStudents : kResults};
 
     const SeenDialog seen = open_from_window(window, static_cast<Page>(page), opener);

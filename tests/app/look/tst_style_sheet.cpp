@@ -125,19 +125,22 @@ NamesInUse names_in_use() {
         collect(&empty);
     }
     RecordingWindow window;
-    window._add_eval_paths({kExamples + QStringLiteral("/ergebnisse_sportfest_2026.csv")});
-    window._add_student_paths(
+    window.evaluation._add_eval_paths(
+        {kExamples + QStringLiteral("/ergebnisse_sportfest_2026.csv")});
+    window.qr._add_student_paths(
         {kExamples + QStringLiteral("/schuelerlisten/schuelerliste_klassen_5_6.csv")});
     using namespace fxl::app;
-    const fxl::core::DataTable raw = window.cached_raw_df.value_or(fxl::core::DataTable());
+    const fxl::core::DataTable raw =
+        window.evaluation.cached_raw_df.value_or(fxl::core::DataTable());
     // Parented to the window, so collecting from it reaches them too.
     new DataPreviewDialog(QStringLiteral("Vorschau"), raw, &window);
-    new ImportAssistantDialog(ImportMode::evaluation, window.eval_files, {}, &window);
-    new ImportAssistantDialog(ImportMode::students, window.student_files,
-                              window._current_student_mapping(), &window);
-    new GroupConfigDialog(QStringLiteral("Klasse"), {QStringLiteral("5a"), QStringLiteral("5b")},
-                          {}, std::nullopt, &window);
-    new DisciplineProfileDialog(&window, window.profile, raw);
+    new ImportAssistantDialog(window, ImportMode::evaluation, window.evaluation.eval_files, {},
+                              &window);
+    new ImportAssistantDialog(window, ImportMode::students, window.qr.student_files,
+                              window.qr._current_student_mapping(), &window);
+    new GroupConfigDialog(window, QStringLiteral("Klasse"),
+                          {QStringLiteral("5a"), QStringLiteral("5b")}, {}, std::nullopt, &window);
+    new DisciplineProfileDialog(window, &window, window.evaluation.profile, raw);
     collect(&window);
     return names;
 }
@@ -355,7 +358,7 @@ void TestStyleSheet::combo_list_look() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTest::mouseClick(window.nav_buttons[page_index(Page::Evaluation)], Qt::LeftButton);
-    QComboBox* combo = window.cmb_group_basis;
+    QComboBox* combo = window.evaluation.cmb_group_basis;
     combo->setCurrentIndex(1);
     combo->showPopup();
     QAbstractItemView* view = combo->view();

@@ -1,6 +1,7 @@
 #include "app/dialog_driver.h"
 #include "app/recording_window.h"
 
+#include "fxl_modern/app/pages/compact_preview.h"
 #include "fxl_modern/app/widgets/calibration_offset_input.h"
 #include "fxl_modern/app/widgets/data_table_model.h"
 #include "fxl_modern/core/default_paths.h"
@@ -29,6 +30,7 @@
 #include <QtTest>
 #include <cstdlib>
 
+using fxl::app::_compact_preview_df;
 using fxl::app::Page;
 using fxl::app::page_index;
 using fxl::core::DataTable;
@@ -101,7 +103,7 @@ public:
     }
     // The source as the evaluation page hands it over.
     void take_over(const DataTable& summary) {
-        preview_summary_df = summary;
+        emit evaluation.latest_summary_changed(summary);
         click(this, QStringLiteral("Letzte Auswertung übernehmen"));
     }
     void print_and_wait() {
@@ -110,7 +112,7 @@ public:
         QTRY_VERIFY_WITH_TIMEOUT(!current_worker, 30000);
     }
     // The names the preview shows.
-    QStringList preview_names() const { return names_of(cert_preview_model->table()); }
+    QStringList preview_names() const { return names_of(certificate.cert_preview_model->table()); }
 };
 
 } // namespace
@@ -123,6 +125,7 @@ private slots:
     void smallest_window_layout();
     void preview_rows_data();
     void preview_rows();
+    void compact_preview_columns();
     void filters_data();
     void filters();
     void new_source_resets_only_the_group();
@@ -144,30 +147,35 @@ private slots:
 
 void TestCertificatePage::initial_state() {
     Window w;
-    QCOMPARE(w.cert_source_info->text(), QStringLiteral("Keine Auswertungsdatei geladen"));
-    QCOMPARE(w.cert_source_info->objectName(), QStringLiteral("MutedLabel"));
-    QVERIFY(w.cert_source_path->isReadOnly());
-    QCOMPARE(w.cert_source_path->placeholderText(), QStringLiteral("Excel- oder CSV-Auswertung"));
-    QCOMPARE(w.cert_meta_label->text(), QStringLiteral("Noch keine Ergebnisse importiert."));
-    QCOMPARE(combo_texts(w.cmb_cert_type_filter),
+    QCOMPARE(w.certificate.cert_source_info->text(),
+             QStringLiteral("Keine Auswertungsdatei geladen"));
+    QCOMPARE(w.certificate.cert_source_info->objectName(), QStringLiteral("MutedLabel"));
+    QVERIFY(w.certificate.cert_source_path->isReadOnly());
+    QCOMPARE(w.certificate.cert_source_path->placeholderText(),
+             QStringLiteral("Excel- oder CSV-Auswertung"));
+    QCOMPARE(w.certificate.cert_meta_label->text(),
+             QStringLiteral("Noch keine Ergebnisse importiert."));
+    QCOMPARE(combo_texts(w.certificate.cmb_cert_type_filter),
              QStringList({"Alle Urkunden", "Ehrenurkunde", "Siegerurkunde", "Teilnahmeurkunde"}));
-    QCOMPARE(combo_texts(w.cmb_cert_group), QStringList{"Alle Gruppen"});
-    QCOMPARE(combo_texts(w.cmb_cert_gender), QStringList({"Alle", "m", "w", "d"}));
-    QCOMPARE(w.edt_cert_search->placeholderText(),
+    QCOMPARE(combo_texts(w.certificate.cmb_cert_group), QStringList{"Alle Gruppen"});
+    QCOMPARE(combo_texts(w.certificate.cmb_cert_gender), QStringList({"Alle", "m", "w", "d"}));
+    QCOMPARE(w.certificate.edt_cert_search->placeholderText(),
              QStringLiteral("Name, Klasse oder Gruppe filtern…"));
-    QCOMPARE(combo_texts(w.cert_print_kind),
+    QCOMPARE(combo_texts(w.certificate.cert_print_kind),
              QStringList({"Aktueller Filter", "Alle Urkunden", "Ehrenurkunde", "Siegerurkunde",
                           "Teilnahmeurkunde"}));
-    QCOMPARE(w.cert_print_kind->currentText(), QStringLiteral("Aktueller Filter"));
-    QCOMPARE(w.cert_output->text(),
+    QCOMPARE(w.certificate.cert_print_kind->currentText(), QStringLiteral("Aktueller Filter"));
+    QCOMPARE(w.certificate.cert_output->text(),
              fxl::core::default_output_path(QStringLiteral("fxl_urkundendruck_alle_urkunden.pdf")));
-    QCOMPARE(w.cert_organizer->placeholderText(), QStringLiteral("z. B. Schule / Veranstalter"));
-    QVERIFY(w.chk_cert_filtered->isChecked());
-    QVERIFY(!w.chk_cert_test_page->isChecked());
-    QCOMPARE(w.chk_cert_filtered->text(),
+    QCOMPARE(w.certificate.cert_organizer->placeholderText(),
+             QStringLiteral("z. B. Schule / Veranstalter"));
+    QVERIFY(w.certificate.chk_cert_filtered->isChecked());
+    QVERIFY(!w.certificate.chk_cert_test_page->isChecked());
+    QCOMPARE(w.certificate.chk_cert_filtered->text(),
              QStringLiteral("Nur aktuell gefilterte Vorschau exportieren"));
-    QCOMPARE(w.chk_cert_test_page->text(), QStringLiteral("Kalibrier-Testseite voranstellen"));
-    for (auto* offset : {w.cert_offset_x, w.cert_offset_y}) {
+    QCOMPARE(w.certificate.chk_cert_test_page->text(),
+             QStringLiteral("Kalibrier-Testseite voranstellen"));
+    for (auto* offset : {w.certificate.cert_offset_x, w.certificate.cert_offset_y}) {
         QCOMPARE(offset->minimum(), -30.0);
         QCOMPARE(offset->maximum(), 30.0);
         QCOMPARE(offset->decimals(), 1);
@@ -176,14 +184,14 @@ void TestCertificatePage::initial_state() {
         // The window's control-height raise leaves the editor inside its 26-pixel frame.
         QVERIFY(offset->editor->minimumHeight() <= 26);
     }
-    const QPlainTextEdit* hint = w.cert_print_hint;
+    const QPlainTextEdit* hint = w.certificate.cert_print_hint;
     QCOMPARE(hint->objectName(), QStringLiteral("ReadOnlyPane"));
     QCOMPARE(hint->maximumHeight(), 110);
     QVERIFY(hint->isReadOnly());
     QVERIFY(hint->toPlainText().startsWith(QStringLiteral("Druckablauf:\n1. Pro Urkundentyp")));
     QCOMPARE(button(&w, QStringLiteral("Druck-PDF erzeugen"))->objectName(),
              QStringLiteral("PrimaryButton"));
-    QCOMPARE(w.cert_preview_model->rowCount(), 0);
+    QCOMPARE(w.certificate.cert_preview_model->rowCount(), 0);
 }
 
 // What the page shows at the smallest size of the window, where it is too low for all three
@@ -197,7 +205,7 @@ void TestCertificatePage::smallest_window_layout() {
     QWidget* page = w.stack->widget(page_index(Page::Certificate));
 
     // The print hint is never squeezed: all its lines show without a scroll bar of its own.
-    QCOMPARE(w.cert_print_hint->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(w.certificate.cert_print_hint->verticalScrollBar()->maximum(), 0);
     // The page scrolls instead, and its boxes keep clear of the scroll bar.
     auto* scroll = qobject_cast<QScrollArea*>(page);
     QVERIFY(scroll != nullptr);
@@ -214,8 +222,9 @@ void TestCertificatePage::smallest_window_layout() {
     const QString long_name =
         QStringLiteral("Auswertung_Sportfest_Klassenstufen_5_bis_10_Grundschule_am_Stadtpark_"
                        "Sommer_2026_endgueltige_Fassung_nach_Korrektur.xlsx");
-    w._set_certificate_source_df(school_summary(), long_name, QStringLiteral("/tmp/") + long_name);
-    QCOMPARE(w.cert_source_info->text(), long_name + QStringLiteral(" • 8 Zeilen"));
+    w.certificate._set_certificate_source_df(school_summary(), long_name,
+                                             QStringLiteral("/tmp/") + long_name);
+    QCOMPARE(w.certificate.cert_source_info->text(), long_name + QStringLiteral(" • 8 Zeilen"));
     scroll->widget()->layout()->activate();
     QCoreApplication::sendPostedEvents();
     for (const QPushButton* b : page->findChildren<QPushButton*>()) {
@@ -236,11 +245,12 @@ void TestCertificatePage::smallest_window_layout() {
     const auto middle = [page](const QWidget* widget) {
         return widget->mapTo(page, widget->rect().center()).y();
     };
-    const QList<QPair<QString, QWidget*>> rows{{QStringLiteral("PDF-Ausgabe"), w.cert_output},
-                                               {QStringLiteral("Druckjob"), w.cert_print_kind},
-                                               {QStringLiteral("Sportart"), w.cert_sport_hint},
-                                               {QStringLiteral("Veranstalter"), w.cert_organizer},
-                                               {QStringLiteral("Korrektur"), w.cert_offset_x}};
+    const QList<QPair<QString, QWidget*>> rows{
+        {QStringLiteral("PDF-Ausgabe"), w.certificate.cert_output},
+        {QStringLiteral("Druckjob"), w.certificate.cert_print_kind},
+        {QStringLiteral("Sportart"), w.certificate.cert_sport_hint},
+        {QStringLiteral("Veranstalter"), w.certificate.cert_organizer},
+        {QStringLiteral("Korrektur"), w.certificate.cert_offset_x}};
     for (const auto& [text, field] : rows) {
         QVERIFY2(std::abs(middle(label(text)) - middle(field)) <= 1,
                  qPrintable(QStringLiteral("%1: %2 against %3")
@@ -265,8 +275,8 @@ void TestCertificatePage::preview_rows() {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.size(), size);
     w.take_over(fxl::test::generated_summary(40, 2));
-    QCOMPARE(w.cert_preview_model->rowCount(), 40);
-    QTableView* table = w.cert_preview_table;
+    QCOMPARE(w.certificate.cert_preview_model->rowCount(), 40);
+    QTableView* table = w.certificate.cert_preview_table;
     QTRY_VERIFY2(table->viewport()->height() >= 4 * table->rowHeight(0),
                  qPrintable(QStringLiteral("%1 px for rows of %2 px")
                                 .arg(table->viewport()->height())
@@ -284,6 +294,56 @@ void TestCertificatePage::preview_rows() {
     }
     scroll->ensureWidgetVisible(print);
     QVERIFY(print_in_view());
+}
+
+void TestCertificatePage::compact_preview_columns() {
+    QVERIFY(_compact_preview_df(DataTable()).empty());
+
+    DataTable summary;
+    QStringList columns{"Wertungsgruppe", "Klasse",         "Geschlecht",   "Nachname", "Vorname",
+                        "Geburtstag",     "Geburtstag_ISO", "Klassenstufe", "Jahrgang"};
+    for (int d = 1; d <= 8; ++d) {
+        columns << QStringLiteral("Punkte_D%1").arg(d) << QStringLiteral("D%1").arg(d);
+    }
+    columns << "Gesamtpunkte"
+            << "Platz"
+            << "Platz_von"
+            << "Urkunde"
+            << "Wertungsklasse";
+    for (const QString& name : columns) {
+        summary.add_column(name, {fxl::core::Cell(name + "-1"), fxl::core::Cell(name + "-2")});
+    }
+
+    const DataTable compact = _compact_preview_df(summary);
+    QCOMPARE(compact.column_names(), (QStringList{"Wertungsgruppe",
+                                                  "Klasse",
+                                                  "Geschlecht",
+                                                  "Nachname",
+                                                  "Vorname",
+                                                  "Geburtstag",
+                                                  "Gesamtpunkte",
+                                                  "Platz",
+                                                  "Platz_von",
+                                                  "Urkunde",
+                                                  "Klassenstufe",
+                                                  "Jahrgang",
+                                                  "Geburtstag_ISO",
+                                                  "D1",
+                                                  "D2",
+                                                  "D3",
+                                                  "D4",
+                                                  "D5",
+                                                  "Punkte_D1",
+                                                  "Punkte_D2",
+                                                  "Punkte_D3",
+                                                  "Punkte_D4",
+                                                  "Punkte_D5",
+                                                  "Punkte_D6"}));
+    QCOMPARE(compact.row_count(), 2);
+    QCOMPARE(compact.cell_text(1, compact.column_index("D5")), QStringLiteral("D5-2"));
+
+    // A table without rows counts as empty.
+    QVERIFY(_compact_preview_df(summary.take_rows({})).empty());
 }
 
 void TestCertificatePage::filters_data() {
@@ -361,27 +421,28 @@ void TestCertificatePage::filters() {
 
     Window w;
     w.take_over(school_summary());
-    QCOMPARE(combo_texts(w.cmb_cert_group), QStringList({"Alle Gruppen", "5a", "5b"}));
-    choose(w.cmb_cert_type_filter, kind);
-    choose(w.cmb_cert_group, group);
-    choose(w.cmb_cert_gender, sex);
-    QTest::keyClicks(w.edt_cert_search, search);
+    QCOMPARE(combo_texts(w.certificate.cmb_cert_group), QStringList({"Alle Gruppen", "5a", "5b"}));
+    choose(w.certificate.cmb_cert_type_filter, kind);
+    choose(w.certificate.cmb_cert_group, group);
+    choose(w.certificate.cmb_cert_gender, sex);
+    QTest::keyClicks(w.certificate.edt_cert_search, search);
 
-    QCOMPARE(names_of(w.certificate_filtered_df), names);
+    QCOMPARE(names_of(w.certificate.certificate_filtered_df), names);
     QCOMPARE(w.preview_names(), names);
-    QCOMPARE(w.cert_meta_label->text(), meta);
+    QCOMPARE(w.certificate.cert_meta_label->text(), meta);
     // The filtered table keeps every column of the source.
-    QCOMPARE(w.certificate_filtered_df.column_names(), w.certificate_source_df.column_names());
+    QCOMPARE(w.certificate.certificate_filtered_df.column_names(),
+             w.certificate.certificate_source_df.column_names());
 }
 
 void TestCertificatePage::new_source_resets_only_the_group() {
     Window w;
     w.take_over(school_summary());
-    choose(w.cmb_cert_type_filter, QStringLiteral("Ehrenurkunde"));
-    choose(w.cmb_cert_group, QStringLiteral("5b"));
-    choose(w.cmb_cert_gender, QStringLiteral("m"));
-    QTest::keyClicks(w.edt_cert_search, QStringLiteral("a"));
-    QCOMPARE(names_of(w.certificate_filtered_df), QStringList{"Jonas Annaberg"});
+    choose(w.certificate.cmb_cert_type_filter, QStringLiteral("Ehrenurkunde"));
+    choose(w.certificate.cmb_cert_group, QStringLiteral("5b"));
+    choose(w.certificate.cmb_cert_gender, QStringLiteral("m"));
+    QTest::keyClicks(w.certificate.edt_cert_search, QStringLiteral("a"));
+    QCOMPARE(names_of(w.certificate.certificate_filtered_df), QStringList{"Jonas Annaberg"});
 
     DataTable other = fxl::test::make_summary({
         {"6c", "6c", "m", "Adler", "Max", 3, 1, "Ehrenurkunde"},
@@ -390,23 +451,24 @@ void TestCertificatePage::new_source_resets_only_the_group() {
         {"6c", "6c", "m", "Cordes", "Ali", 9, 2, "Siegerurkunde"},
     });
     w.take_over(other);
-    QCOMPARE(combo_texts(w.cmb_cert_group), QStringList({"Alle Gruppen", "6c", "5b"}));
-    QCOMPARE(w.cmb_cert_group->currentText(), QStringLiteral("Alle Gruppen"));
-    QCOMPARE(w.cmb_cert_type_filter->currentText(), QStringLiteral("Ehrenurkunde"));
-    QCOMPARE(w.cmb_cert_gender->currentText(), QStringLiteral("m"));
-    QCOMPARE(w.edt_cert_search->text(), QStringLiteral("a"));
-    QCOMPARE(names_of(w.certificate_filtered_df), QStringList({"Max Adler", "Jan Bach"}));
-    QCOMPARE(w.cert_meta_label->text(),
+    QCOMPARE(combo_texts(w.certificate.cmb_cert_group), QStringList({"Alle Gruppen", "6c", "5b"}));
+    QCOMPARE(w.certificate.cmb_cert_group->currentText(), QStringLiteral("Alle Gruppen"));
+    QCOMPARE(w.certificate.cmb_cert_type_filter->currentText(), QStringLiteral("Ehrenurkunde"));
+    QCOMPARE(w.certificate.cmb_cert_gender->currentText(), QStringLiteral("m"));
+    QCOMPARE(w.certificate.edt_cert_search->text(), QStringLiteral("a"));
+    QCOMPARE(names_of(w.certificate.certificate_filtered_df),
+             QStringList({"Max Adler", "Jan Bach"}));
+    QCOMPARE(w.certificate.cert_meta_label->text(),
              QStringLiteral("2 Datensätze in der Vorschau • Ehrenurkunde: 2"));
-    QCOMPARE(w.cert_source_info->text(),
+    QCOMPARE(w.certificate.cert_source_info->text(),
              QStringLiteral("Letzte Auswertung aus diesem Projekt • 4 Zeilen"));
 }
 
 void TestCertificatePage::refused_sources_keep_the_page() {
     Window w;
     w.take_over(school_summary());
-    choose(w.cmb_cert_group, QStringLiteral("5a"));
-    const QString info = w.cert_source_info->text();
+    choose(w.certificate.cmb_cert_group, QStringLiteral("5a"));
+    const QString info = w.certificate.cert_source_info->text();
     const QStringList shown = w.preview_names();
 
     DataTable no_points = school_summary();
@@ -420,11 +482,12 @@ void TestCertificatePage::refused_sources_keep_the_page() {
         {DataTable(), "Die Auswertung enthält keine Urkundendaten."},
     };
     for (const auto& [table, message] : cases) {
-        QCOMPARE(fxl::test::error_message([&] { w._set_certificate_source_df(table, "neu"); }),
+        QCOMPARE(fxl::test::error_message(
+                     [&] { w.certificate._set_certificate_source_df(table, "neu"); }),
                  message);
-        QCOMPARE(w.certificate_source_df.row_count(), 8);
-        QCOMPARE(w.cert_source_info->text(), info);
-        QCOMPARE(w.cmb_cert_group->currentText(), QStringLiteral("5a"));
+        QCOMPARE(w.certificate.certificate_source_df.row_count(), 8);
+        QCOMPARE(w.certificate.cert_source_info->text(), info);
+        QCOMPARE(w.certificate.cmb_cert_group->currentText(), QStringLiteral("5a"));
         QCOMPARE(w.preview_names(), shown);
     }
 }
@@ -447,10 +510,10 @@ void TestCertificatePage::import_files() {
     QCOMPARE(w.file_dialogs, QStringList{"Auswertung für Urkunden importieren"});
     QCOMPARE(w.boxes.size(), 0);
     QCOMPARE(w.status(), QStringLiteral("Auswertung für Urkunden importiert."));
-    QCOMPARE(w.cert_source_info->text(), QStringLiteral("ergebnis.csv • 2 Zeilen"));
-    QCOMPARE(w.cert_source_path->text(), good);
-    QCOMPARE(names_of(w.certificate_filtered_df), QStringList({"Ida Brandt", " Roth"}));
-    QCOMPARE(combo_texts(w.cmb_cert_group), QStringList({"Alle Gruppen", "6a"}));
+    QCOMPARE(w.certificate.cert_source_info->text(), QStringLiteral("ergebnis.csv • 2 Zeilen"));
+    QCOMPARE(w.certificate.cert_source_path->text(), good);
+    QCOMPARE(names_of(w.certificate.certificate_filtered_df), QStringList({"Ida Brandt", " Roth"}));
+    QCOMPARE(combo_texts(w.certificate.cmb_cert_group), QStringList({"Alle Gruppen", "6a"}));
 
     // Refused files: the source stays.
     const QString no_points = fxl::test::write_file(
@@ -476,8 +539,8 @@ void TestCertificatePage::import_files() {
         } else {
             QVERIFY(!w.boxes[0].text.isEmpty());
         }
-        QCOMPARE(w.cert_source_info->text(), QStringLiteral("ergebnis.csv • 2 Zeilen"));
-        QCOMPARE(w.certificate_source_df.row_count(), 2);
+        QCOMPARE(w.certificate.cert_source_info->text(), QStringLiteral("ergebnis.csv • 2 Zeilen"));
+        QCOMPARE(w.certificate.certificate_source_df.row_count(), 2);
     }
 
     // Cancelling the dialog changes nothing.
@@ -485,7 +548,7 @@ void TestCertificatePage::import_files() {
     w.open_files_answer = {};
     click(&w, QStringLiteral("Auswertung importieren…"));
     QCOMPARE(w.boxes.size(), 0);
-    QCOMPARE(w.cert_source_path->text(), good);
+    QCOMPARE(w.certificate.cert_source_path->text(), good);
 }
 
 void TestCertificatePage::take_over_latest() {
@@ -495,15 +558,17 @@ void TestCertificatePage::take_over_latest() {
     QCOMPARE(w.boxes[0].icon, QMessageBox::Information);
     QCOMPARE(w.boxes[0].title, QStringLiteral("Keine Auswertung im Speicher"));
     QCOMPARE(w.boxes[0].text, QStringLiteral("Bitte zuerst eine Auswertung erstellen."));
-    QCOMPARE(w.cert_source_info->text(), QStringLiteral("Keine Auswertungsdatei geladen"));
+    QCOMPARE(w.certificate.cert_source_info->text(),
+             QStringLiteral("Keine Auswertungsdatei geladen"));
 
     w.boxes.clear();
     w.take_over(school_summary());
     QCOMPARE(w.boxes.size(), 0);
     QCOMPARE(w.status(), QStringLiteral("Letzte Auswertung für Urkundendruck übernommen."));
-    QCOMPARE(w.cert_source_info->text(),
+    QCOMPARE(w.certificate.cert_source_info->text(),
              QStringLiteral("Letzte Auswertung aus diesem Projekt • 8 Zeilen"));
-    QCOMPARE(w.cert_source_path->text(), QStringLiteral("Letzte Auswertung aus diesem Projekt"));
+    QCOMPARE(w.certificate.cert_source_path->text(),
+             QStringLiteral("Letzte Auswertung aus diesem Projekt"));
 
     // A summary the page cannot use is refused in a box.
     w.boxes.clear();
@@ -514,7 +579,7 @@ void TestCertificatePage::take_over_latest() {
     QCOMPARE(w.boxes[0].title, QStringLiteral("Fehler"));
     QCOMPARE(w.boxes[0].text,
              QStringLiteral("Die Auswertung enthält nicht die erwarteten Felder: Urkunde"));
-    QCOMPARE(w.certificate_source_df.row_count(), 8);
+    QCOMPARE(w.certificate.certificate_source_df.row_count(), 8);
 }
 
 void TestCertificatePage::output_naming_data() {
@@ -545,32 +610,33 @@ void TestCertificatePage::output_naming() {
     QFETCH(QString, file);
     Window w;
     // Both orders of choosing lead to the same name.
-    choose(w.cert_print_kind, job);
-    choose(w.cmb_cert_type_filter, kind);
-    QCOMPARE(QFileInfo(w.cert_output->text()).fileName(), file);
-    choose(w.cmb_cert_type_filter, QStringLiteral("Alle Urkunden"));
-    choose(w.cert_print_kind, QStringLiteral("Aktueller Filter"));
-    choose(w.cmb_cert_type_filter, kind);
-    choose(w.cert_print_kind, job);
-    QCOMPARE(w.cert_output->text(), fxl::core::default_output_path(file));
+    choose(w.certificate.cert_print_kind, job);
+    choose(w.certificate.cmb_cert_type_filter, kind);
+    QCOMPARE(QFileInfo(w.certificate.cert_output->text()).fileName(), file);
+    choose(w.certificate.cmb_cert_type_filter, QStringLiteral("Alle Urkunden"));
+    choose(w.certificate.cert_print_kind, QStringLiteral("Aktueller Filter"));
+    choose(w.certificate.cmb_cert_type_filter, kind);
+    choose(w.certificate.cert_print_kind, job);
+    QCOMPARE(w.certificate.cert_output->text(), fxl::core::default_output_path(file));
 }
 
 void TestCertificatePage::output_folder_rule() {
     QTemporaryDir dir;
     Window w;
     // A proposed name follows the job and keeps its folder.
-    w.cert_output->setText(QDir(dir.path()).filePath(QStringLiteral("fxl_urkundendruck_x.pdf")));
-    choose(w.cert_print_kind, QStringLiteral("Ehrenurkunde"));
-    QCOMPARE(w.cert_output->text(),
+    w.certificate.cert_output->setText(
+        QDir(dir.path()).filePath(QStringLiteral("fxl_urkundendruck_x.pdf")));
+    choose(w.certificate.cert_print_kind, QStringLiteral("Ehrenurkunde"));
+    QCOMPARE(w.certificate.cert_output->text(),
              QDir(dir.path()).filePath(QStringLiteral("fxl_urkundendruck_ehrenurkunde.pdf")));
 
     // Without a folder of its own the name goes to the default output folder.
     for (const QString& text : {QStringLiteral("druck.pdf"), QString(), QStringLiteral("   ")}) {
-        w.cert_output->setText(text);
-        choose(w.cert_print_kind, QStringLiteral("Alle Urkunden"));
-        choose(w.cert_print_kind, QStringLiteral("Teilnahmeurkunde"));
-        QCOMPARE(w.cert_output->text(), fxl::core::default_output_path(QStringLiteral(
-                                            "fxl_urkundendruck_teilnahmeurkunde.pdf")));
+        w.certificate.cert_output->setText(text);
+        choose(w.certificate.cert_print_kind, QStringLiteral("Alle Urkunden"));
+        choose(w.certificate.cert_print_kind, QStringLiteral("Teilnahmeurkunde"));
+        QCOMPARE(w.certificate.cert_output->text(), fxl::core::default_output_path(QStringLiteral(
+                                                        "fxl_urkundendruck_teilnahmeurkunde.pdf")));
     }
 }
 
@@ -584,15 +650,15 @@ void TestCertificatePage::chosen_output_name_stays() {
     w.save_file_answer = chosen;
     click(&w, QStringLiteral("Speichern unter…"));
     QCOMPARE(w.file_dialogs, QStringList{"Druck-PDF speichern"});
-    QCOMPARE(w.cert_output->text(), chosen);
-    choose(w.cert_print_kind, QStringLiteral("Ehrenurkunde"));
-    choose(w.cmb_cert_type_filter, QStringLiteral("Siegerurkunde"));
-    choose(w.cert_print_kind, QStringLiteral("Alle Urkunden"));
-    QCOMPARE(w.cert_output->text(), chosen);
+    QCOMPARE(w.certificate.cert_output->text(), chosen);
+    choose(w.certificate.cert_print_kind, QStringLiteral("Ehrenurkunde"));
+    choose(w.certificate.cmb_cert_type_filter, QStringLiteral("Siegerurkunde"));
+    choose(w.certificate.cert_print_kind, QStringLiteral("Alle Urkunden"));
+    QCOMPARE(w.certificate.cert_output->text(), chosen);
     // Cancelling the dialog keeps it too.
     w.save_file_answer.clear();
     click(&w, QStringLiteral("Speichern unter…"));
-    QCOMPARE(w.cert_output->text(), chosen);
+    QCOMPARE(w.certificate.cert_output->text(), chosen);
 
     // All kinds: the kind is added to the chosen name.
     w.print_and_wait();
@@ -601,16 +667,17 @@ void TestCertificatePage::chosen_output_name_stays() {
                           "Mein Druck_teilnahmeurkunde.pdf"}));
 
     // A typed name is the teacher's as well; a bare one goes to the default output folder.
-    w.cert_output->clear();
-    QTest::keyClicks(w.cert_output, QStringLiteral("klasse5.pdf"));
-    choose(w.cert_print_kind, QStringLiteral("Siegerurkunde"));
-    QCOMPARE(w.cert_output->text(), fxl::core::default_output_path(QStringLiteral("klasse5.pdf")));
+    w.certificate.cert_output->clear();
+    QTest::keyClicks(w.certificate.cert_output, QStringLiteral("klasse5.pdf"));
+    choose(w.certificate.cert_print_kind, QStringLiteral("Siegerurkunde"));
+    QCOMPARE(w.certificate.cert_output->text(),
+             fxl::core::default_output_path(QStringLiteral("klasse5.pdf")));
 
     // Emptied by the teacher: the program proposes again.
-    w.cert_output->selectAll();
-    QTest::keyClick(w.cert_output, Qt::Key_Delete);
-    choose(w.cert_print_kind, QStringLiteral("Ehrenurkunde"));
-    QCOMPARE(w.cert_output->text(),
+    w.certificate.cert_output->selectAll();
+    QTest::keyClick(w.certificate.cert_output, Qt::Key_Delete);
+    choose(w.certificate.cert_print_kind, QStringLiteral("Ehrenurkunde"));
+    QCOMPARE(w.certificate.cert_output->text(),
              fxl::core::default_output_path(QStringLiteral("fxl_urkundendruck_ehrenurkunde.pdf")));
 }
 
@@ -685,12 +752,13 @@ void TestCertificatePage::print_job() {
     QTemporaryDir dir;
     Window w;
     w.take_over(school_summary());
-    w.cert_output->setText(QDir(dir.path()).filePath("fxl_urkundendruck_alle_urkunden.pdf"));
-    choose(w.cert_print_kind, job);
-    choose(w.cmb_cert_type_filter, kind);
-    choose(w.cmb_cert_group, group);
-    QTest::keyClicks(w.edt_cert_search, search);
-    w.chk_cert_filtered->setChecked(filtered);
+    w.certificate.cert_output->setText(
+        QDir(dir.path()).filePath("fxl_urkundendruck_alle_urkunden.pdf"));
+    choose(w.certificate.cert_print_kind, job);
+    choose(w.certificate.cmb_cert_type_filter, kind);
+    choose(w.certificate.cmb_cert_group, group);
+    QTest::keyClicks(w.certificate.edt_cert_search, search);
+    w.certificate.chk_cert_filtered->setChecked(filtered);
     w.print_and_wait();
 
     QStringList written;
@@ -726,22 +794,22 @@ void TestCertificatePage::print_passes_organizer_offsets_and_test_page() {
     QTemporaryDir dir;
     Window w;
     w.take_over(school_summary());
-    w.cert_output->setText(QDir(dir.path()).filePath("x.pdf"));
-    choose(w.cert_print_kind, QStringLiteral("Siegerurkunde"));
-    QTest::keyClicks(w.cert_organizer, QStringLiteral("  Grundschule am See  "));
-    w.cert_offset_x->editor->selectAll();
-    QTest::keyClicks(w.cert_offset_x->editor, QStringLiteral("2,5"));
-    QTest::keyClick(w.cert_offset_x->editor, Qt::Key_Return);
-    QTest::mouseClick(w.cert_offset_y->btn_down, Qt::LeftButton);
-    QTest::mouseClick(w.cert_offset_y->btn_down, Qt::LeftButton);
-    QTest::mouseClick(w.cert_offset_y->btn_down, Qt::LeftButton);
-    w.chk_cert_test_page->setChecked(true);
+    w.certificate.cert_output->setText(QDir(dir.path()).filePath("x.pdf"));
+    choose(w.certificate.cert_print_kind, QStringLiteral("Siegerurkunde"));
+    QTest::keyClicks(w.certificate.cert_organizer, QStringLiteral("  Grundschule am See  "));
+    w.certificate.cert_offset_x->editor->selectAll();
+    QTest::keyClicks(w.certificate.cert_offset_x->editor, QStringLiteral("2,5"));
+    QTest::keyClick(w.certificate.cert_offset_x->editor, Qt::Key_Return);
+    QTest::mouseClick(w.certificate.cert_offset_y->btn_down, Qt::LeftButton);
+    QTest::mouseClick(w.certificate.cert_offset_y->btn_down, Qt::LeftButton);
+    QTest::mouseClick(w.certificate.cert_offset_y->btn_down, Qt::LeftButton);
+    w.certificate.chk_cert_test_page->setChecked(true);
     w.boxes.clear();
     click(&w, QStringLiteral("Druck-PDF erzeugen"));
     // Going on with the page while the print runs does not reach the print.
-    w.cert_organizer->setText(QStringLiteral("Später"));
-    w.cert_offset_x->setValue(-9);
-    choose(w.cmb_cert_gender, QStringLiteral("m"));
+    w.certificate.cert_organizer->setText(QStringLiteral("Später"));
+    w.certificate.cert_offset_x->setValue(-9);
+    choose(w.certificate.cmb_cert_gender, QStringLiteral("m"));
     QTRY_VERIFY_WITH_TIMEOUT(!w.current_worker, 30000);
 
     const QString path = QDir(dir.path()).filePath("fxl_urkundendruck_siegerurkunde.pdf");
@@ -780,13 +848,13 @@ void TestCertificatePage::print_refusals_and_failures() {
     // Filters that match no row, with "Nur aktuell gefilterte Vorschau exportieren" on: refused,
     // for the current filter and for one kind alike; "Alle Urkunden" ignores the filters.
     w.take_over(school_summary());
-    w.cert_output->setText(QDir(dir.path()).filePath("x.pdf"));
-    QTest::keyClicks(w.edt_cert_search, QStringLiteral("zzz"));
-    QCOMPARE(w.certificate_filtered_df.row_count(), 0);
+    w.certificate.cert_output->setText(QDir(dir.path()).filePath("x.pdf"));
+    QTest::keyClicks(w.certificate.edt_cert_search, QStringLiteral("zzz"));
+    QCOMPARE(w.certificate.certificate_filtered_df.row_count(), 0);
     w._set_status(QStringLiteral("vorher"));
     for (const QString& job :
          {QStringLiteral("Aktueller Filter"), QStringLiteral("Ehrenurkunde")}) {
-        choose(w.cert_print_kind, job);
+        choose(w.certificate.cert_print_kind, job);
         w.boxes.clear();
         click(&w, QStringLiteral("Druck-PDF erzeugen"));
         QVERIFY(!w.current_worker);
@@ -797,14 +865,14 @@ void TestCertificatePage::print_refusals_and_failures() {
         QCOMPARE(w.status(), QStringLiteral("vorher"));
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
-    w.edt_cert_search->clear();
+    w.certificate.edt_cert_search->clear();
     w.boxes.clear();
 
     // A job that leaves no certificate: the background task reports it, nothing is written and
     // the page stays as it was.
-    w.cert_output->setText(QDir(dir.path()).filePath("x.pdf"));
-    choose(w.cmb_cert_type_filter, QStringLiteral("Ehrenurkunde"));
-    choose(w.cert_print_kind, QStringLiteral("Teilnahmeurkunde"));
+    w.certificate.cert_output->setText(QDir(dir.path()).filePath("x.pdf"));
+    choose(w.certificate.cmb_cert_type_filter, QStringLiteral("Ehrenurkunde"));
+    choose(w.certificate.cert_print_kind, QStringLiteral("Teilnahmeurkunde"));
     w.print_and_wait();
     QCOMPARE(w.boxes.size(), 1);
     QCOMPARE(w.boxes[0].icon, QMessageBox::Critical);
@@ -814,7 +882,7 @@ void TestCertificatePage::print_refusals_and_failures() {
              qPrintable(w.boxes[0].text));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
     QCOMPARE(w.status(), QStringLiteral("Erstelle Urkunden-PDF…"));
-    QCOMPARE(names_of(w.certificate_filtered_df),
+    QCOMPARE(names_of(w.certificate.certificate_filtered_df),
              QStringList({"Anna Meyer", "Tom Maier", "Jonas Annaberg"}));
 
     // While another task runs the start is refused with the task's notice; the start text stays.
@@ -834,8 +902,8 @@ void TestCertificatePage::print_refusals_and_failures() {
 
     // A folder that cannot be created: the file error reaches the error dialog.
     const QString blocker = fxl::test::write_file(dir.path(), "datei", "x");
-    w.cert_output->setText(QDir(blocker).filePath("unter/x.pdf"));
-    choose(w.cert_print_kind, QStringLiteral("Ehrenurkunde"));
+    w.certificate.cert_output->setText(QDir(blocker).filePath("unter/x.pdf"));
+    choose(w.certificate.cert_print_kind, QStringLiteral("Ehrenurkunde"));
     w.print_and_wait();
     QCOMPARE(w.boxes.size(), 1);
     QCOMPARE(w.boxes[0].title, QStringLiteral("Fehler"));
@@ -853,8 +921,8 @@ void TestCertificatePage::print_never_replaces_its_source() {
     click(&w, QStringLiteral("Auswertung importieren…"));
     QCOMPARE(w.boxes.size(), 0);
 
-    choose(w.cert_print_kind, QStringLiteral("Ehrenurkunde"));
-    w.cert_output->setText(source);
+    choose(w.certificate.cert_print_kind, QStringLiteral("Ehrenurkunde"));
+    w.certificate.cert_output->setText(source);
     w.print_and_wait();
     QCOMPARE(w.boxes.size(), 1);
     QCOMPARE(w.boxes[0].title, QStringLiteral("Fehler"));
@@ -863,15 +931,15 @@ void TestCertificatePage::print_never_replaces_its_source() {
 
     // The latest evaluation lives in memory: its file rule no longer applies.
     w.take_over(school_summary());
-    QVERIFY(w.certificate_source_file.isEmpty());
+    QVERIFY(w.certificate.certificate_source_file.isEmpty());
 }
 
 void TestCertificatePage::open_offer() {
     QTemporaryDir dir;
     Window w;
     w.take_over(school_summary());
-    w.cert_output->setText(QDir(dir.path()).filePath("x.pdf"));
-    choose(w.cert_print_kind, QStringLiteral("Alle Urkunden"));
+    w.certificate.cert_output->setText(QDir(dir.path()).filePath("x.pdf"));
+    choose(w.certificate.cert_print_kind, QStringLiteral("Alle Urkunden"));
     w.choose_open = true;
     w.print_and_wait();
     QCOMPARE(w.opened.size(), 1);
@@ -883,18 +951,19 @@ void TestCertificatePage::round_trip_from_evaluation() {
     // The evaluation page writes the workbook and hands its summary over.
     QTemporaryDir dir;
     Window w;
-    w._add_eval_paths({QStringLiteral(FXL_SOURCE_ROOT "/examples/ergebnisse_sportfest_2026.csv")});
+    w.evaluation._add_eval_paths(
+        {QStringLiteral(FXL_SOURCE_ROOT "/examples/ergebnisse_sportfest_2026.csv")});
     const QString workbook = QDir(dir.path()).filePath("auswertung.xlsx");
-    w.eval_output->setText(workbook);
+    w.evaluation.eval_output->setText(workbook);
     w.boxes.clear();
     w.stack->setCurrentIndex(page_index(Page::Evaluation));
     click(w.stack->currentWidget(), QStringLiteral("Auswertung erstellen"));
     QTRY_VERIFY_WITH_TIMEOUT(!w.current_worker, 30000);
     QCOMPARE(w.boxes.size(), 1);
     QCOMPARE(w.boxes[0].title, QStringLiteral("Erfolgreich"));
-    const DataTable summary = w.preview_summary_df;
+    const DataTable summary = w.evaluation.preview_summary_df;
     QVERIFY(summary.row_count() > 4);
-    QCOMPARE(w.cert_source_info->text(),
+    QCOMPARE(w.certificate.cert_source_info->text(),
              QStringLiteral("Letzte Auswertung aus diesem Projekt • %1 Zeilen")
                  .arg(summary.row_count()));
 
@@ -919,9 +988,10 @@ void TestCertificatePage::round_trip_from_evaluation() {
 
     // Prints the girls of that group and compares every PDF with the expectation.
     const auto check_print = [&](Window& w, const QString& folder) {
-        w.cert_output->setText(QDir(folder).filePath("fxl_urkundendruck_alle_urkunden.pdf"));
-        choose(w.cmb_cert_group, group);
-        choose(w.cmb_cert_gender, QStringLiteral("w"));
+        w.certificate.cert_output->setText(
+            QDir(folder).filePath("fxl_urkundendruck_alle_urkunden.pdf"));
+        choose(w.certificate.cmb_cert_group, group);
+        choose(w.certificate.cmb_cert_gender, QStringLiteral("w"));
         w.print_and_wait();
         QCOMPARE(w.boxes.size(), 1);
         QCOMPARE(w.boxes[0].title, QStringLiteral("Erfolgreich"));
@@ -953,8 +1023,8 @@ void TestCertificatePage::round_trip_from_evaluation() {
         again.open_files_answer = {workbook};
         click(&again, QStringLiteral("Auswertung importieren…"));
         QCOMPARE(again.boxes.size(), 0);
-        QCOMPARE(again.certificate_source_df.row_count(), summary.row_count());
-        QCOMPARE(again.cert_source_info->text(),
+        QCOMPARE(again.certificate.certificate_source_df.row_count(), summary.row_count());
+        QCOMPARE(again.certificate.cert_source_info->text(),
                  QStringLiteral("auswertung.xlsx • %1 Zeilen").arg(summary.row_count()));
         check_print(again, out.path());
     }

@@ -30,7 +30,6 @@
 #include <QStyleOptionGroupBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 #include <atomic>
 #include <functional>
@@ -91,47 +90,12 @@ QStringList page_texts(RecordingWindow& window) {
     for (const auto* edit : page->findChildren<QLineEdit*>()) {
         texts << edit->text();
     }
-    for (int i = 0; i < window.eval_file_list->count(); ++i) {
-        texts << window.eval_file_list->item(i)->text();
+    for (int i = 0; i < window.evaluation.eval_file_list->count(); ++i) {
+        texts << window.evaluation.eval_file_list->item(i)->text();
     }
     texts << window.status();
     return texts;
 }
-
-// Answers the next modal dialog once it is shown, while the object lives; gives up after ten
-// seconds so that a dialog that never comes does not hang the test.
-class ModalAnswer {
-public:
-    explicit ModalAnswer(std::function<void(QDialog*)> answer)
-        : answer_(std::move(answer)) {
-        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { poll(); });
-        timer_.start(10);
-    }
-    bool answered() const { return answered_; }
-
-private:
-    void poll() {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            if (++ticks_ >= 1000) {
-                timer_.stop();
-            }
-            return;
-        }
-        timer_.stop();
-        answered_ = true;
-        answer_(dialog);
-        // An answer cut short by a failed check must not leave the dialog waiting forever.
-        if (dialog->isVisible()) {
-            dialog->reject();
-        }
-    }
-
-    std::function<void(QDialog*)> answer_;
-    QTimer timer_;
-    int ticks_ = 0;
-    bool answered_ = false;
-};
 
 void wait_for_task(RecordingWindow& window) {
     QTRY_VERIFY_WITH_TIMEOUT(!window.current_worker, kTaskTimeout);
@@ -140,7 +104,7 @@ void wait_for_task(RecordingWindow& window) {
 QStringList chip_texts(RecordingWindow& window) {
     QStringList texts;
     for (const QString key : {"sprint", "sprung", "wurf", "ausdauer"}) {
-        texts << window.category_chips.value(key)->text();
+        texts << window.evaluation.category_chips.value(key)->text();
     }
     return texts;
 }
@@ -194,7 +158,6 @@ private slots:
     void empty_ranking_preview();
     void left_out_discipline_is_named();
     void run_end_keeps_what_changed_meanwhile();
-    void compact_columns();
 };
 
 void TestEvaluationPage::initial_page() {
@@ -219,21 +182,23 @@ void TestEvaluationPage::initial_page() {
     }
     QCOMPARE(right_boxes, (QStringList{"Disziplin-Profil", "Export"}));
 
-    QCOMPARE(window.eval_files_hint->text(), QStringLiteral("Keine CSV-Dateien geladen"));
+    QCOMPARE(window.evaluation.eval_files_hint->text(),
+             QStringLiteral("Keine CSV-Dateien geladen"));
     QCOMPARE(chip_texts(window), (QStringList{"Sprint", "Sprung", "Wurf", "Ausdauer"}));
-    QCOMPARE(window.category_chips.value("wurf")->objectName(),
+    QCOMPARE(window.evaluation.category_chips.value("wurf")->objectName(),
              QStringLiteral("CategoryChipMissing"));
-    QCOMPARE(window.category_status_label->text(),
+    QCOMPARE(window.evaluation.category_status_label->text(),
              QStringLiteral("Es werden Sprint, Sprung, Wurf und Ausdauer benötigt."));
-    QCOMPARE(window.group_preview_label->text(),
+    QCOMPARE(window.evaluation.group_preview_label->text(),
              QStringLiteral("Wertung je Klasse (einzeln). Getrennt nach Mädchen und Jungen."));
-    QCOMPARE(window.profile_status_label->text(), QStringLiteral("Noch kein Profil aufgebaut."));
-    QCOMPARE(window.eval_output->text(), fxl::core::default_evaluation_output_path());
-    QCOMPARE(window.cmb_group_basis->currentText(), QStringLiteral("Klasse"));
-    QVERIFY(window.chk_separate_gender->isChecked());
-    QVERIFY(!window.chk_class_sheets->isChecked());
-    QVERIFY(!window.chk_export_csv->isChecked());
-    QVERIFY(!window.chk_export_compact_pdf->isChecked());
+    QCOMPARE(window.evaluation.profile_status_label->text(),
+             QStringLiteral("Noch kein Profil aufgebaut."));
+    QCOMPARE(window.evaluation.eval_output->text(), fxl::core::default_evaluation_output_path());
+    QCOMPARE(window.evaluation.cmb_group_basis->currentText(), QStringLiteral("Klasse"));
+    QVERIFY(window.evaluation.chk_separate_gender->isChecked());
+    QVERIFY(!window.evaluation.chk_class_sheets->isChecked());
+    QVERIFY(!window.evaluation.chk_export_csv->isChecked());
+    QVERIFY(!window.evaluation.chk_export_compact_pdf->isChecked());
     QCOMPARE(button(window, "CSV-Dateien importieren…")->objectName(),
              QStringLiteral("PrimaryButton"));
     QCOMPARE(button(window, "Auswertung erstellen")->objectName(), QStringLiteral("PrimaryButton"));
@@ -242,9 +207,9 @@ void TestEvaluationPage::initial_page() {
     window.stack->setCurrentIndex(page_index(Page::Evaluation));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(!window.cmb_rank_method->isVisible());
-    QCOMPARE(window.cmb_rank_method->currentText(), QStringLiteral("min"));
-    QCOMPARE(window._build_preview_options().rank_method, QStringLiteral("min"));
+    QVERIFY(!window.evaluation.cmb_rank_method->isVisible());
+    QCOMPARE(window.evaluation.cmb_rank_method->currentText(), QStringLiteral("min"));
+    QCOMPARE(window.evaluation._build_preview_options().rank_method, QStringLiteral("min"));
 }
 
 // What the page shows at the smallest size of the window, in the narrower right pane.
@@ -259,10 +224,12 @@ void TestEvaluationPage::smallest_window_layout() {
     // The output field has room for the workbook's name and the folder it goes to, the usual
     // "Documents" (less the field's border and padding).
     const QString tail =
-        QStringLiteral("Documents/") + QFileInfo(window.eval_output->text()).fileName();
-    QVERIFY2(window.eval_output->width() - 22 >=
-                 window.eval_output->fontMetrics().horizontalAdvance(tail),
-             qPrintable(QStringLiteral("%1 px for %2").arg(window.eval_output->width()).arg(tail)));
+        QStringLiteral("Documents/") + QFileInfo(window.evaluation.eval_output->text()).fileName();
+    QVERIFY2(
+        window.evaluation.eval_output->width() - 22 >=
+            window.evaluation.eval_output->fontMetrics().horizontalAdvance(tail),
+        qPrintable(
+            QStringLiteral("%1 px for %2").arg(window.evaluation.eval_output->width()).arg(tail)));
 
     // A box that opens with plain text keeps it clear of the box's title.
     QWidget* page = window.stack->widget(page_index(Page::Evaluation));
@@ -273,7 +240,7 @@ void TestEvaluationPage::smallest_window_layout() {
         }
     }
     QVERIFY(excel_label != nullptr);
-    for (QLabel* text : {window.profile_status_label, excel_label}) {
+    for (QLabel* text : {window.evaluation.profile_status_label, excel_label}) {
         auto* box = qobject_cast<QGroupBox*>(text->parentWidget());
         QVERIFY(box != nullptr);
         QStyleOptionGroupBox option;
@@ -325,17 +292,17 @@ void TestEvaluationPage::categories() {
     QFETCH(QStringList, chips);
 
     RecordingWindow window;
-    QCOMPARE(window._add_eval_paths({results(lines, header)}), 1);
-    QCOMPARE(window.category_status_label->text(), status);
+    QCOMPARE(window.evaluation._add_eval_paths({results(lines, header)}), 1);
+    QCOMPARE(window.evaluation.category_status_label->text(), status);
     QCOMPARE(chip_texts(window), chips);
-    QCOMPARE(window.eval_files_hint->text(), QStringLiteral("1 CSV-Datei(en) geladen"));
+    QCOMPARE(window.evaluation.eval_files_hint->text(), QStringLiteral("1 CSV-Datei(en) geladen"));
     for (const QString key : {"sprint", "sprung", "wurf", "ausdauer"}) {
-        QLabel* chip = window.category_chips.value(key);
+        QLabel* chip = window.evaluation.category_chips.value(key);
         QCOMPARE(chip->objectName(), chip->text().endsWith(QStringLiteral(" ✓"))
                                          ? QStringLiteral("CategoryChipOk")
                                          : QStringLiteral("CategoryChipMissing"));
     }
-    QCOMPARE(window._validate_required_categories(false), status.startsWith("Alle"));
+    QCOMPARE(window.evaluation._validate_required_categories(false), status.startsWith("Alle"));
     QVERIFY(window.boxes.isEmpty());
 }
 
@@ -372,16 +339,16 @@ void TestEvaluationPage::refusals_without_files() {
     QCOMPARE(window.boxes[0].title, title);
     QCOMPARE(window.boxes[0].text, text);
     QVERIFY(!window.current_worker);
-    QVERIFY(!window.cached_raw_df);
+    QVERIFY(!window.evaluation.cached_raw_df);
     QCOMPARE(page_texts(window), before);
 }
 
 void TestEvaluationPage::missing_categories_refuse_both_runs() {
     RecordingWindow window;
-    window._add_eval_paths({results(results_lines({"Sprint", "Weitsprung"}))});
+    window.evaluation._add_eval_paths({results(results_lines({"Sprint", "Weitsprung"}))});
     window._set_status(QStringLiteral("vorher"));
     const QString out = dir_.filePath(QStringLiteral("refused.xlsx"));
-    window.eval_output->setText(out);
+    window.evaluation.eval_output->setText(out);
 
     for (const QString run : {"Vorschau", "Auswertung erstellen"}) {
         window.boxes.clear();
@@ -395,7 +362,7 @@ void TestEvaluationPage::missing_categories_refuse_both_runs() {
         QVERIFY(!window.current_worker);
         QCOMPARE(window.status(), QStringLiteral("vorher"));
     }
-    QVERIFY(window.preview_summary_df.empty());
+    QVERIFY(window.evaluation.preview_summary_df.empty());
     QVERIFY(!QFile::exists(out));
 }
 
@@ -405,14 +372,14 @@ void TestEvaluationPage::stale_marking_data() {
 
     using Action = std::function<void(RecordingWindow&)>;
     QTest::newRow("group basis") << Action([](RecordingWindow& w) {
-        w.cmb_group_basis->setCurrentText(QStringLiteral("Jahrgang"));
+        w.evaluation.cmb_group_basis->setCurrentText(QStringLiteral("Jahrgang"));
     }) << true;
     QTest::newRow("gender switch") << Action([](RecordingWindow& w) {
-        QTest::mouseClick(w.chk_separate_gender, Qt::LeftButton);
+        QTest::mouseClick(w.evaluation.chk_separate_gender, Qt::LeftButton);
     }) << true;
-    QTest::newRow("class sheets switch")
-        << Action([](RecordingWindow& w) { QTest::mouseClick(w.chk_class_sheets, Qt::LeftButton); })
-        << false;
+    QTest::newRow("class sheets switch") << Action([](RecordingWindow& w) {
+        QTest::mouseClick(w.evaluation.chk_class_sheets, Qt::LeftButton);
+    }) << false;
     QTest::newRow("profile rebuilt")
         << Action([](RecordingWindow& w) { click(w, QStringLiteral("Profil neu aufbauen")); })
         << false;
@@ -426,31 +393,31 @@ void TestEvaluationPage::stale_marking() {
     QFETCH(bool, group_preview_changes);
 
     RecordingWindow window;
-    window._add_eval_paths({results(results_lines(kAllFour))});
-    QCOMPARE(window.profile_status_label->text(), kStale);
+    window.evaluation._add_eval_paths({results(results_lines(kAllFour))});
+    QCOMPARE(window.evaluation.profile_status_label->text(), kStale);
     // As after a finished preview: the summary is shown.
-    window._refresh_profile_table();
-    QVERIFY(window.profile_status_label->text().startsWith("4 Disziplin(en) im Profil"));
-    const QString group_preview = window.group_preview_label->text();
+    window.evaluation._refresh_profile_table();
+    QVERIFY(window.evaluation.profile_status_label->text().startsWith("4 Disziplin(en) im Profil"));
+    const QString group_preview = window.evaluation.group_preview_label->text();
 
     action(window);
-    QCOMPARE(window.profile_status_label->text(), kStale);
-    QCOMPARE(window.group_preview_label->text() != group_preview, group_preview_changes);
+    QCOMPARE(window.evaluation.profile_status_label->text(), kStale);
+    QCOMPARE(window.evaluation.group_preview_label->text() != group_preview, group_preview_changes);
 
     // A second trigger leaves the stale text as it is.
-    window.cmb_group_basis->setCurrentText(QStringLiteral("Alter"));
-    QCOMPARE(window.profile_status_label->text(), kStale);
+    window.evaluation.cmb_group_basis->setCurrentText(QStringLiteral("Alter"));
+    QCOMPARE(window.evaluation.profile_status_label->text(), kStale);
     QVERIFY(window.boxes.isEmpty());
 }
 
 void TestEvaluationPage::rejected_dialogs_change_nothing() {
     RecordingWindow window;
-    window._add_eval_paths({results(results_lines(kAllFour))});
-    window.group_configs["Klasse"] = {{"5a", "5b"}};
-    window._update_group_preview();
-    window._refresh_profile_table();
+    window.evaluation._add_eval_paths({results(results_lines(kAllFour))});
+    window.evaluation.group_configs["Klasse"] = {{"5a", "5b"}};
+    window.evaluation._update_group_preview();
+    window.evaluation._refresh_profile_table();
     const QStringList before = page_texts(window);
-    const auto profile_before = window.profile;
+    const auto profile_before = window.evaluation.profile;
 
     // Groups reset in the dialog, then cancelled.
     const ModalAnswer reset_then_cancel([](QDialog* dialog) {
@@ -460,7 +427,7 @@ void TestEvaluationPage::rejected_dialogs_change_nothing() {
     click(window, "Gruppen konfigurieren…");
     QVERIFY(reset_then_cancel.answered());
     QCOMPARE(page_texts(window), before);
-    QCOMPARE(window.group_configs.value("Klasse"), (QList<QStringList>{{"5a", "5b"}}));
+    QCOMPARE(window.evaluation.group_configs.value("Klasse"), (QList<QStringList>{{"5a", "5b"}}));
 
     // A rule changed in the dialog, then cancelled.
     const ModalAnswer edit_then_cancel([](QDialog* dialog) {
@@ -473,7 +440,7 @@ void TestEvaluationPage::rejected_dialogs_change_nothing() {
     click(window, "Profil öffnen…");
     QVERIFY(edit_then_cancel.answered());
     QCOMPARE(page_texts(window), before);
-    QCOMPARE(window.profile, profile_before);
+    QCOMPARE(window.evaluation.profile, profile_before);
     QVERIFY(window.boxes.isEmpty());
 }
 
@@ -481,8 +448,8 @@ void TestEvaluationPage::profile_dialog_edits_reach_the_runs() {
     RecordingWindow window;
     // The file cannot be read when it is added, so no profile is built.
     const QString path = dir_.filePath(QStringLiteral("spaeter.csv"));
-    window._add_eval_paths({path});
-    QVERIFY(window.profile.isEmpty());
+    window.evaluation._add_eval_paths({path});
+    QVERIFY(window.evaluation.profile.isEmpty());
     QVERIFY(window.boxes.isEmpty());
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -507,32 +474,33 @@ void TestEvaluationPage::profile_dialog_edits_reach_the_runs() {
     click(window, "Profil öffnen…");
     QVERIFY(edit.answered());
     QCOMPARE(rows_offered, 4);
-    QCOMPARE(window.profile.value("Sprint").direction, QStringLiteral("min"));
-    QCOMPARE(window._build_preview_options().profile.value("Sprint").direction,
+    QCOMPARE(window.evaluation.profile.value("Sprint").direction, QStringLiteral("min"));
+    QCOMPARE(window.evaluation._build_preview_options().profile.value("Sprint").direction,
              QStringLiteral("min"));
-    QCOMPARE(window.profile_status_label->text(), kStale);
-    QCOMPARE(window.category_status_label->text(),
+    QCOMPARE(window.evaluation.profile_status_label->text(), kStale);
+    QCOMPARE(window.evaluation.category_status_label->text(),
              QStringLiteral("Alle Pflichtkategorien sind vorhanden."));
 
     // Adding a file, and removing it again, keeps the edit of a discipline still present.
     const QString more = results(results_lines({"Hochsprung"}));
-    window._add_eval_paths({more});
-    QCOMPARE(window.profile.size(), 5);
-    QCOMPARE(window.profile.value("Sprint").direction, QStringLiteral("min"));
+    window.evaluation._add_eval_paths({more});
+    QCOMPARE(window.evaluation.profile.size(), 5);
+    QCOMPARE(window.evaluation.profile.value("Sprint").direction, QStringLiteral("min"));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.stack->setCurrentIndex(page_index(Page::Evaluation));
-    click_item(window.eval_file_list, more);
+    click_item(window.evaluation.eval_file_list, more);
     click(window, "Auswahl entfernen");
-    QCOMPARE(window.eval_files.size(), 1);
-    QCOMPARE(window.profile.size(), 4);
-    QCOMPARE(window.profile.value("Sprint").direction, QStringLiteral("min"));
+    QCOMPARE(window.evaluation.eval_files.size(), 1);
+    QCOMPARE(window.evaluation.profile.size(), 4);
+    QCOMPARE(window.evaluation.profile.value("Sprint").direction, QStringLiteral("min"));
 
     // "Profil neu aufbauen" throws the edit away.
     window._set_status(QString());
     click(window, "Profil neu aufbauen");
-    QCOMPARE(window.profile, fxl::services::build_profile(*window.cached_raw_df));
-    QCOMPARE(window.profile.value("Sprint").direction, QStringLiteral("max"));
+    QCOMPARE(window.evaluation.profile,
+             fxl::services::build_profile(*window.evaluation.cached_raw_df));
+    QCOMPARE(window.evaluation.profile.value("Sprint").direction, QStringLiteral("max"));
     QCOMPARE(window.status(), QStringLiteral("Disziplin-Profil neu erzeugt."));
     QVERIFY(window.boxes.isEmpty());
 }
@@ -544,10 +512,11 @@ void TestEvaluationPage::profile_summary() {
     fxl::services::DisciplineProfile unlabelled; // best_of_n 0, no label
     fxl::services::DisciplineProfile three;
     three.best_of_n = 3;
-    window.profile = {{"wurf", labelled},    {"Ausdauer", unlabelled}, {"sprint", three},
-                      {"Hochsprung", three}, {"Zeitlauf", labelled},   {"Ballwurf", unlabelled}};
-    window._refresh_profile_table();
-    QCOMPARE(window.profile_status_label->text(),
+    window.evaluation.profile = {{"wurf", labelled},     {"Ausdauer", unlabelled},
+                                 {"sprint", three},      {"Hochsprung", three},
+                                 {"Zeitlauf", labelled}, {"Ballwurf", unlabelled}};
+    window.evaluation._refresh_profile_table();
+    QCOMPARE(window.evaluation.profile_status_label->text(),
              QStringLiteral("6 Disziplin(en) im Profil\n"
                             "Ausdauer: Bestes Ergebnis aus 0\n"
                             "Ballwurf: Bestes Ergebnis aus 0\n"
@@ -555,22 +524,22 @@ void TestEvaluationPage::profile_summary() {
                             "sprint: Bestes Ergebnis aus 3\n"
                             "… und 2 weitere Disziplinen"));
 
-    window.profile = {{"Lauf", labelled}};
-    window._refresh_profile_table();
-    QCOMPARE(window.profile_status_label->text(),
+    window.evaluation.profile = {{"Lauf", labelled}};
+    window.evaluation._refresh_profile_table();
+    QCOMPARE(window.evaluation.profile_status_label->text(),
              QStringLiteral("1 Disziplin(en) im Profil\nLauf: Beste 2 von 3 addieren"));
 }
 
 void TestEvaluationPage::rebuild_failures_keep_what_was_read() {
     RecordingWindow window;
     const QString path = results(results_lines(kAllFour));
-    window._add_eval_paths({path});
-    QCOMPARE(window.profile.size(), 4);
+    window.evaluation._add_eval_paths({path});
+    QCOMPARE(window.evaluation.profile.size(), 4);
 
     // The file vanishes: a rebuild reports it and keeps the table and profile it had.
-    window.profile[QStringLiteral("Sprint")].rule_label = QStringLiteral("geändert");
-    const auto edited = window.profile;
-    const int raw_rows = window.cached_raw_df->row_count();
+    window.evaluation.profile[QStringLiteral("Sprint")].rule_label = QStringLiteral("geändert");
+    const auto edited = window.evaluation.profile;
+    const int raw_rows = window.evaluation.cached_raw_df->row_count();
     QVERIFY(QFile::remove(path));
     window._set_status(QStringLiteral("vorher"));
     click(window, "Profil neu aufbauen");
@@ -579,9 +548,9 @@ void TestEvaluationPage::rebuild_failures_keep_what_was_read() {
     QCOMPARE(window.boxes[0].title, QStringLiteral("Fehler"));
     QVERIFY2(window.boxes[0].text.contains(QFileInfo(path).fileName()),
              qPrintable(window.boxes[0].text));
-    QCOMPARE(window.profile, edited);
-    QVERIFY(window.cached_raw_df.has_value());
-    QCOMPARE(window.cached_raw_df->row_count(), raw_rows);
+    QCOMPARE(window.evaluation.profile, edited);
+    QVERIFY(window.evaluation.cached_raw_df.has_value());
+    QCOMPARE(window.evaluation.cached_raw_df->row_count(), raw_rows);
     QCOMPARE(window.status(), QStringLiteral("vorher"));
 
     // The raw data preview and the group configuration report the same failure.
@@ -605,41 +574,42 @@ void TestEvaluationPage::remove_selected_files() {
     const QString sprint = results(results_lines({"Sprint"}));
     const QString jumps = results(results_lines({"Weitsprung"}));
     const QString rest = results(results_lines({"Ballwurf", "Dauerlauf"}));
-    QCOMPARE(window._add_eval_paths({sprint, jumps, rest}), 3);
-    QCOMPARE(window.category_status_label->text(),
+    QCOMPARE(window.evaluation._add_eval_paths({sprint, jumps, rest}), 3);
+    QCOMPARE(window.evaluation.category_status_label->text(),
              QStringLiteral("Alle Pflichtkategorien sind vorhanden."));
 
-    window.eval_file_list->item(0)->setSelected(true);
-    window.eval_file_list->item(2)->setSelected(true);
+    window.evaluation.eval_file_list->item(0)->setSelected(true);
+    window.evaluation.eval_file_list->item(2)->setSelected(true);
     click(window, "Auswahl entfernen");
-    QCOMPARE(window.eval_files, QStringList{jumps});
-    QCOMPARE(window.eval_file_list->count(), 1);
-    QCOMPARE(window.eval_file_list->item(0)->text(), jumps);
+    QCOMPARE(window.evaluation.eval_files, QStringList{jumps});
+    QCOMPARE(window.evaluation.eval_file_list->count(), 1);
+    QCOMPARE(window.evaluation.eval_file_list->item(0)->text(), jumps);
     QCOMPARE(window.status(), QStringLiteral("2 Datei(en) entfernt."));
-    QCOMPARE(window.profile.keys(), QStringList{"Weitsprung"});
-    QCOMPARE(window.category_status_label->text(),
+    QCOMPARE(window.evaluation.profile.keys(), QStringList{"Weitsprung"});
+    QCOMPARE(window.evaluation.category_status_label->text(),
              QStringLiteral("Es fehlen noch: Sprint, Wurf, Ausdauer"));
-    QCOMPARE(window.eval_files_hint->text(), QStringLiteral("1 CSV-Datei(en) geladen"));
-    QCOMPARE(window.profile_status_label->text(), kStale);
+    QCOMPARE(window.evaluation.eval_files_hint->text(), QStringLiteral("1 CSV-Datei(en) geladen"));
+    QCOMPARE(window.evaluation.profile_status_label->text(), kStale);
 
     // Without a selection the results are still read again and the count is 0.
-    window.cached_raw_df.reset();
+    window.evaluation.cached_raw_df.reset();
     click(window, "Auswahl entfernen");
     QCOMPARE(window.status(), QStringLiteral("0 Datei(en) entfernt."));
-    QVERIFY(window.cached_raw_df.has_value());
-    QCOMPARE(window.eval_files, QStringList{jumps});
+    QVERIFY(window.evaluation.cached_raw_df.has_value());
+    QCOMPARE(window.evaluation.eval_files, QStringList{jumps});
 
     // The last file removed: nothing left, every chip reads "fehlt".
-    window.eval_file_list->item(0)->setSelected(true);
+    window.evaluation.eval_file_list->item(0)->setSelected(true);
     click(window, "Auswahl entfernen");
-    QVERIFY(window.eval_files.isEmpty());
-    QVERIFY(window.profile.isEmpty());
-    QVERIFY(!window.cached_raw_df);
+    QVERIFY(window.evaluation.eval_files.isEmpty());
+    QVERIFY(window.evaluation.profile.isEmpty());
+    QVERIFY(!window.evaluation.cached_raw_df);
     QCOMPARE(chip_texts(window),
              (QStringList{"Sprint fehlt", "Sprung fehlt", "Wurf fehlt", "Ausdauer fehlt"}));
-    QCOMPARE(window.category_status_label->text(),
+    QCOMPARE(window.evaluation.category_status_label->text(),
              QStringLiteral("Es werden Sprint, Sprung, Wurf und Ausdauer benötigt."));
-    QCOMPARE(window.eval_files_hint->text(), QStringLiteral("Keine CSV-Dateien geladen"));
+    QCOMPARE(window.evaluation.eval_files_hint->text(),
+             QStringLiteral("Keine CSV-Dateien geladen"));
     QVERIFY(window.boxes.isEmpty());
 }
 
@@ -648,13 +618,13 @@ void TestEvaluationPage::import_through_assistant() {
     const QString listed = results(results_lines({"Sprint"}));
     const QString fresh = results(results_lines(kAllFour));
     const QString text_file = write(QStringLiteral("notizen.txt"), QStringLiteral("x\n"));
-    window._add_eval_paths({listed});
+    window.evaluation._add_eval_paths({listed});
 
     // Cancelling the file dialog opens no assistant.
     window.open_files_answer.clear();
     click(window, "CSV-Dateien importieren…");
     QCOMPARE(window.file_dialogs, QStringList{"Auswertungs-CSV auswählen"});
-    QCOMPARE(window.eval_files, QStringList{listed});
+    QCOMPARE(window.evaluation.eval_files, QStringList{listed});
 
     // A cancelled assistant adds nothing.
     window.open_files_answer = QStringList{fresh, text_file, listed};
@@ -666,7 +636,7 @@ void TestEvaluationPage::import_through_assistant() {
     });
     click(window, "CSV-Dateien importieren…");
     QCOMPARE(title, QStringLiteral("Import-Assistent – Auswertung"));
-    QCOMPARE(window.eval_files, QStringList{listed});
+    QCOMPARE(window.evaluation.eval_files, QStringList{listed});
     QCOMPARE(page_texts(window), before);
 
     // Accepted: only the new CSV file is taken and counted.
@@ -675,18 +645,18 @@ void TestEvaluationPage::import_through_assistant() {
     });
     click(window, "CSV-Dateien importieren…");
     QVERIFY(take.answered());
-    QCOMPARE(window.eval_files, (QStringList{listed, fresh}));
+    QCOMPARE(window.evaluation.eval_files, (QStringList{listed, fresh}));
     QCOMPARE(window.status(), QStringLiteral("1 Auswertungsdatei(en) per Assistent übernommen."));
-    QCOMPARE(window.category_status_label->text(),
+    QCOMPARE(window.evaluation.category_status_label->text(),
              QStringLiteral("Alle Pflichtkategorien sind vorhanden."));
-    QCOMPARE(window.profile_status_label->text(), kStale);
+    QCOMPARE(window.evaluation.profile_status_label->text(), kStale);
     QVERIFY(window.boxes.isEmpty());
 }
 
 void TestEvaluationPage::group_configuration_per_basis() {
     RecordingWindow window;
-    window._add_eval_paths({results(results_lines(kAllFour))});
-    window.cached_raw_df.reset();
+    window.evaluation._add_eval_paths({results(results_lines(kAllFour))});
+    window.evaluation.cached_raw_df.reset();
 
     // The dialog offers the classes present; two of them are combined.
     QString title;
@@ -705,16 +675,17 @@ void TestEvaluationPage::group_configuration_per_basis() {
     QVERIFY(combine.answered());
     QCOMPARE(title, QStringLiteral("Wertungsgruppen konfigurieren – Klasse"));
     QCOMPARE(offered, (QStringList{"5a", "5b"}));
-    QVERIFY(window.cached_raw_df.has_value()); // read anew
-    QCOMPARE(window.group_configs.value("Klasse"), (QList<QStringList>{{"5a", "5b"}}));
-    QCOMPARE(window.group_preview_label->text(),
+    QVERIFY(window.evaluation.cached_raw_df.has_value()); // read anew
+    QCOMPARE(window.evaluation.group_configs.value("Klasse"), (QList<QStringList>{{"5a", "5b"}}));
+    QCOMPARE(window.evaluation.group_preview_label->text(),
              QStringLiteral("Zusammengefasste Gruppen für Klasse: 5a+5b Getrennt nach Mädchen und "
                             "Jungen."));
-    QCOMPARE(window.profile_status_label->text(), kStale);
-    QCOMPARE(window._build_preview_options().custom_grouping, (QList<QStringList>{{"5a", "5b"}}));
+    QCOMPARE(window.evaluation.profile_status_label->text(), kStale);
+    QCOMPARE(window.evaluation._build_preview_options().custom_grouping,
+             (QList<QStringList>{{"5a", "5b"}}));
 
     // For "Alter" the dialog sets the reference day; the groups of "Klasse" stay stored.
-    window.cmb_group_basis->setCurrentText(QStringLiteral("Alter"));
+    window.evaluation.cmb_group_basis->setCurrentText(QStringLiteral("Alter"));
     const ModalAnswer day([](QDialog* dialog) {
         auto* groups = qobject_cast<fxl::app::GroupConfigDialog*>(dialog);
         QVERIFY(groups != nullptr && groups->age_edit != nullptr);
@@ -723,26 +694,27 @@ void TestEvaluationPage::group_configuration_per_basis() {
     });
     click(window, "Gruppen konfigurieren…");
     QVERIFY(day.answered());
-    QCOMPARE(window.age_reference, QDate(2026, 6, 12));
-    QCOMPARE(window._build_preview_options().age_reference,
+    QCOMPARE(window.evaluation.age_reference, QDate(2026, 6, 12));
+    QCOMPARE(window.evaluation._build_preview_options().age_reference,
              std::optional<QDate>(QDate(2026, 6, 12)));
-    QCOMPARE(window.group_configs.value("Klasse"), (QList<QStringList>{{"5a", "5b"}}));
+    QCOMPARE(window.evaluation.group_configs.value("Klasse"), (QList<QStringList>{{"5a", "5b"}}));
 
     // Groups of another basis are used only while that basis is chosen.
-    window.group_configs["Alter"] = {{"10", "11"}};
-    window._update_group_preview();
-    QCOMPARE(window.group_preview_label->text(),
+    window.evaluation.group_configs["Alter"] = {{"10", "11"}};
+    window.evaluation._update_group_preview();
+    QCOMPARE(window.evaluation.group_preview_label->text(),
              QStringLiteral("Zusammengefasste Gruppen für Alter: 10+11 Getrennt nach Mädchen und "
                             "Jungen."));
-    QCOMPARE(window._build_preview_options().custom_grouping, (QList<QStringList>{{"10", "11"}}));
-    window.group_configs["Klasse"].clear();
-    window.cmb_group_basis->setCurrentText(QStringLiteral("Klasse"));
-    QCOMPARE(window.group_preview_label->text(),
+    QCOMPARE(window.evaluation._build_preview_options().custom_grouping,
+             (QList<QStringList>{{"10", "11"}}));
+    window.evaluation.group_configs["Klasse"].clear();
+    window.evaluation.cmb_group_basis->setCurrentText(QStringLiteral("Klasse"));
+    QCOMPARE(window.evaluation.group_preview_label->text(),
              QStringLiteral("Wertung je Klasse (einzeln). Getrennt nach Mädchen und Jungen."));
-    QCOMPARE(window._build_preview_options().custom_grouping, QList<QStringList>());
-    QTest::mouseClick(window.chk_separate_gender, Qt::LeftButton);
-    window.cmb_group_basis->setCurrentText(QStringLiteral("Jahrgang"));
-    QCOMPARE(window.group_preview_label->text(),
+    QCOMPARE(window.evaluation._build_preview_options().custom_grouping, QList<QStringList>());
+    QTest::mouseClick(window.evaluation.chk_separate_gender, Qt::LeftButton);
+    window.evaluation.cmb_group_basis->setCurrentText(QStringLiteral("Jahrgang"));
+    QCOMPARE(window.evaluation.group_preview_label->text(),
              QStringLiteral("Wertung nach Jahrgang; aktuell keine zusammengefassten "
                             "Untergruppen. Gemeinsam über beide Geschlechter."));
     QVERIFY(window.boxes.isEmpty());
@@ -751,17 +723,17 @@ void TestEvaluationPage::group_configuration_per_basis() {
 void TestEvaluationPage::options_follow_the_page() {
     RecordingWindow window;
     const QString path = results(results_lines(kAllFour));
-    window._add_eval_paths({path});
-    window.profile[QStringLiteral("Sprint")].direction.clear();
-    window.profile[QStringLiteral("Sprint")].scoring_mode.clear();
-    window.eval_output->setText(QStringLiteral("  /tmp/ziel.xlsx "));
-    window.cmb_group_basis->setCurrentText(QStringLiteral("Klassenstufe"));
-    QTest::mouseClick(window.chk_class_sheets, Qt::LeftButton);
-    QTest::mouseClick(window.chk_export_csv, Qt::LeftButton);
-    QTest::mouseClick(window.chk_separate_gender, Qt::LeftButton);
-    window.age_reference = QDate(2026, 1, 31);
+    window.evaluation._add_eval_paths({path});
+    window.evaluation.profile[QStringLiteral("Sprint")].direction.clear();
+    window.evaluation.profile[QStringLiteral("Sprint")].scoring_mode.clear();
+    window.evaluation.eval_output->setText(QStringLiteral("  /tmp/ziel.xlsx "));
+    window.evaluation.cmb_group_basis->setCurrentText(QStringLiteral("Klassenstufe"));
+    QTest::mouseClick(window.evaluation.chk_class_sheets, Qt::LeftButton);
+    QTest::mouseClick(window.evaluation.chk_export_csv, Qt::LeftButton);
+    QTest::mouseClick(window.evaluation.chk_separate_gender, Qt::LeftButton);
+    window.evaluation.age_reference = QDate(2026, 1, 31);
 
-    const auto options = window._build_preview_options();
+    const auto options = window.evaluation._build_preview_options();
     QCOMPARE(options.files, QStringList{path});
     QCOMPARE(options.out_xlsx, QStringLiteral("/tmp/ziel.xlsx"));
     QCOMPARE(options.group_basis, QStringLiteral("Klassenstufe"));
@@ -775,10 +747,10 @@ void TestEvaluationPage::options_follow_the_page() {
     QCOMPARE(options.custom_grouping, QList<QStringList>());
     QVERIFY(options.progress);
     // Empty rule fields are handed on with their defaults.
-    QCOMPARE(options.profile.keys(), window.profile.keys());
+    QCOMPARE(options.profile.keys(), window.evaluation.profile.keys());
     QCOMPARE(options.profile.value("Sprint").direction, QStringLiteral("max"));
     QCOMPARE(options.profile.value("Sprint").scoring_mode, QStringLiteral("best"));
-    QCOMPARE(options.profile.value("Ballwurf"), window.profile.value("Ballwurf"));
+    QCOMPARE(options.profile.value("Ballwurf"), window.evaluation.profile.value("Ballwurf"));
 }
 
 void TestEvaluationPage::export_to_workbook_data() {
@@ -791,22 +763,22 @@ void TestEvaluationPage::export_to_workbook() {
     QFETCH(bool, extras);
 
     RecordingWindow window;
-    window._add_eval_paths({results(results_lines(kAllFour))});
+    window.evaluation._add_eval_paths({results(results_lines(kAllFour))});
     const QString folder = dir_.filePath(extras ? QStringLiteral("mit") : QStringLiteral("ohne"));
     const QString out = QDir(folder).filePath(QStringLiteral("sportfest.xlsx"));
     window.save_file_answer = out;
     click(window, "Speichern unter…");
     QCOMPARE(window.file_dialogs, QStringList{"Excel-Ausgabe speichern"});
-    QCOMPARE(window.eval_output->text(), out);
+    QCOMPARE(window.evaluation.eval_output->text(), out);
     if (extras) {
-        QTest::mouseClick(window.chk_export_csv, Qt::LeftButton);
-        QTest::mouseClick(window.chk_export_compact_pdf, Qt::LeftButton);
+        QTest::mouseClick(window.evaluation.chk_export_csv, Qt::LeftButton);
+        QTest::mouseClick(window.evaluation.chk_export_compact_pdf, Qt::LeftButton);
     }
 
     click(window, "Auswertung erstellen");
     QCOMPARE(window.status(), QStringLiteral("Starte Auswertung…"));
     // A change after the start does not reach the running export.
-    window.eval_output->setText(dir_.filePath(QStringLiteral("anders.xlsx")));
+    window.evaluation.eval_output->setText(dir_.filePath(QStringLiteral("anders.xlsx")));
     wait_for_task(window);
 
     QCOMPARE(window.boxes.size(), 1);
@@ -830,34 +802,36 @@ void TestEvaluationPage::export_to_workbook() {
     QCOMPARE(fxl::core::read_xlsx_sheet(out, QStringLiteral("Rangliste")).row_count(), 8);
 
     QCOMPARE(window.status(), QStringLiteral("Auswertung fertig."));
-    QCOMPARE(window.preview_summary_df.row_count(), 8);
-    QCOMPARE(window.preview_filtered_df.row_count(), 8);
-    QCOMPARE(window.preview_discipline_info_df.row_count(), 4);
-    QVERIFY(window.preview_clean_long_df.row_count() > 0);
+    QCOMPARE(window.evaluation.preview_summary_df.row_count(), 8);
+    QCOMPARE(window.evaluation.preview_filtered_df.row_count(), 8);
+    QCOMPARE(window.evaluation.preview_discipline_info_df.row_count(), 4);
+    QVERIFY(window.evaluation.preview_clean_long_df.row_count() > 0);
     // Handed over to the certificate page, and the profile summary replaces the stale text.
-    QCOMPARE(window.certificate_source_df.row_count(), 8);
-    QCOMPARE(window.certificate_source_df.column_names(), window.preview_summary_df.column_names());
-    QVERIFY(window.profile_status_label->text().startsWith("4 Disziplin(en) im Profil\n"));
+    QCOMPARE(window.certificate.certificate_source_df.row_count(), 8);
+    QCOMPARE(window.certificate.certificate_source_df.column_names(),
+             window.evaluation.preview_summary_df.column_names());
+    QVERIFY(
+        window.evaluation.profile_status_label->text().startsWith("4 Disziplin(en) im Profil\n"));
 }
 
 void TestEvaluationPage::failing_export_keeps_latest_results() {
     RecordingWindow window;
-    window._add_eval_paths({results(results_lines(kAllFour))});
+    window.evaluation._add_eval_paths({results(results_lines(kAllFour))});
     const ModalAnswer answer6([](QDialog* dialog) { dialog->accept(); });
     click(window, "Vorschau");
     wait_for_task(window);
     QTRY_COMPARE_WITH_TIMEOUT(window.status(), QStringLiteral("Vorschau bereit."), kTaskTimeout);
-    const QStringList summary_columns = window.preview_summary_df.column_names();
-    QCOMPARE(window.preview_summary_df.row_count(), 8);
+    const QStringList summary_columns = window.evaluation.preview_summary_df.column_names();
+    QCOMPARE(window.evaluation.preview_summary_df.row_count(), 8);
 
     // A folder stands where the workbook should go: writing it fails.
     const QString blocked = dir_.filePath(QStringLiteral("belegt.xlsx"));
     QVERIFY(QDir().mkpath(blocked));
-    window.eval_output->setText(blocked);
+    window.evaluation.eval_output->setText(blocked);
     // An edit made after the preview stays as well.
-    window.profile[QStringLiteral("Sprint")].rule_label = QStringLiteral("eigene Regel");
-    const auto profile_before = window.profile;
-    const int raw_rows = window.cached_raw_df->row_count();
+    window.evaluation.profile[QStringLiteral("Sprint")].rule_label = QStringLiteral("eigene Regel");
+    const auto profile_before = window.evaluation.profile;
+    const int raw_rows = window.evaluation.cached_raw_df->row_count();
     window.boxes.clear();
     click(window, "Auswertung erstellen");
     wait_for_task(window);
@@ -866,17 +840,17 @@ void TestEvaluationPage::failing_export_keeps_latest_results() {
     QCOMPARE(window.boxes[0].title, QStringLiteral("Fehler"));
     QVERIFY(window.boxes[0].text.contains(QStringLiteral("Details stehen in: ")));
 
-    QCOMPARE(window.preview_summary_df.row_count(), 8);
-    QCOMPARE(window.preview_summary_df.column_names(), summary_columns);
-    QCOMPARE(window.profile, profile_before);
-    QCOMPARE(window.cached_raw_df->row_count(), raw_rows);
-    QVERIFY(window.certificate_source_df.empty());
+    QCOMPARE(window.evaluation.preview_summary_df.row_count(), 8);
+    QCOMPARE(window.evaluation.preview_summary_df.column_names(), summary_columns);
+    QCOMPARE(window.evaluation.profile, profile_before);
+    QCOMPARE(window.evaluation.cached_raw_df->row_count(), raw_rows);
+    QVERIFY(window.certificate.certificate_source_df.empty());
     QVERIFY(QFileInfo(blocked).isDir());
 }
 
 void TestEvaluationPage::ranking_preview_grouped_by_evaluation_class() {
     RecordingWindow window;
-    window._add_eval_paths({results(results_lines(kAllFour))});
+    window.evaluation._add_eval_paths({results(results_lines(kAllFour))});
     QString title;
     QString group_column;
     QStringList labels;
@@ -899,16 +873,18 @@ void TestEvaluationPage::ranking_preview_grouped_by_evaluation_class() {
     QVERIFY2(labels.contains(QStringLiteral("5a / Mädchen")), qPrintable(labels.join(", ")));
     QCOMPARE(rows, 5); // "Alle" and one tab per class and sex
     QCOMPARE(window.status(), QStringLiteral("Vorschau bereit."));
-    QCOMPARE(window.preview_summary_df.row_count(), 8);
-    QVERIFY(window.profile_status_label->text().startsWith("4 Disziplin(en) im Profil\n"));
+    QCOMPARE(window.evaluation.preview_summary_df.row_count(), 8);
+    QVERIFY(
+        window.evaluation.profile_status_label->text().startsWith("4 Disziplin(en) im Profil\n"));
     // A preview writes nothing and hands nothing to the certificate page.
-    QVERIFY(window.certificate_source_df.empty());
+    QVERIFY(window.certificate.certificate_source_df.empty());
     QVERIFY(window.boxes.isEmpty());
 
-    QCOMPARE(window._preview_grouping_column(DataTable()), QString());
+    QCOMPARE(window.evaluation._preview_grouping_column(DataTable()), QString());
     DataTable groups_only;
     groups_only.add_column(QStringLiteral("Wertungsgruppe"));
-    QCOMPARE(window._preview_grouping_column(groups_only), QStringLiteral("Wertungsgruppe"));
+    QCOMPARE(window.evaluation._preview_grouping_column(groups_only),
+             QStringLiteral("Wertungsgruppe"));
 }
 
 void TestEvaluationPage::runs_keep_their_place_data() {
@@ -949,9 +925,9 @@ void TestEvaluationPage::runs_keep_their_place() {
         return seen;
     };
 
-    window._add_eval_paths(
+    window.evaluation._add_eval_paths(
         {results(results_lines(kAllFour + QStringList{"Hochsprung", "Schlagwurf"}))});
-    QCOMPARE(window.profile_status_label->text(), kStale);
+    QCOMPARE(window.evaluation.profile_status_label->text(), kStale);
     const QStringList before = places();
 
     const ModalAnswer answer([](QDialog* dialog) { dialog->accept(); });
@@ -959,7 +935,7 @@ void TestEvaluationPage::runs_keep_their_place() {
     wait_for_task(window);
     QTRY_COMPARE_WITH_TIMEOUT(window.status(), QStringLiteral("Vorschau bereit."), kTaskTimeout);
     QTRY_VERIFY(answer.answered());
-    QLabel* summary = window.profile_status_label;
+    QLabel* summary = window.evaluation.profile_status_label;
     QCOMPARE(summary->text().count(u'\n'), 5);
     QVERIFY(summary->text().endsWith(QStringLiteral("… und 2 weitere Disziplinen")));
     QCOMPARE(places(), before);
@@ -973,12 +949,12 @@ void TestEvaluationPage::runs_keep_their_place() {
 void TestEvaluationPage::empty_ranking_preview() {
     RecordingWindow window;
     const QString path = results(results_lines(kAllFour));
-    window._add_eval_paths({path});
+    window.evaluation._add_eval_paths({path});
     const ModalAnswer answer8([](QDialog* dialog) { dialog->accept(); });
     click(window, "Vorschau");
     wait_for_task(window);
     QTRY_COMPARE_WITH_TIMEOUT(window.status(), QStringLiteral("Vorschau bereit."), kTaskTimeout);
-    QCOMPARE(window.preview_summary_df.row_count(), 8);
+    QCOMPARE(window.evaluation.preview_summary_df.row_count(), 8);
 
     // The file loses its rows after it was checked: the run finds nothing to rank.
     write(QFileInfo(path).fileName(), kHeader + u'\n');
@@ -998,8 +974,8 @@ void TestEvaluationPage::empty_ranking_preview() {
              QStringLiteral("Es wurden keine Ranglisten-Daten erzeugt (leere Vorschau)."));
     QTest::qWait(100);
     QVERIFY(!table_shown);
-    QCOMPARE(window.preview_summary_df.row_count(), 0);
-    QCOMPARE(window.preview_filtered_df.row_count(), 0);
+    QCOMPARE(window.evaluation.preview_summary_df.row_count(), 0);
+    QCOMPARE(window.evaluation.preview_filtered_df.row_count(), 0);
 }
 
 // A discipline whose results hold no number is left out, and both runs say so.
@@ -1012,7 +988,7 @@ void TestEvaluationPage::left_out_discipline_is_named() {
         lines << fields.join(u';');
     }
     RecordingWindow window;
-    window._add_eval_paths({results(lines)});
+    window.evaluation._add_eval_paths({results(lines)});
     const QString notice = QStringLiteral("Die Disziplin „Seilspringen“ wurde nicht gewertet, weil "
                                           "keines ihrer Ergebnisse eine lesbare Zahl enthält.");
 
@@ -1030,14 +1006,15 @@ void TestEvaluationPage::left_out_discipline_is_named() {
     QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), kTaskTimeout);
     QCOMPARE(shown, QStringLiteral("Hinweis: ") + notice);
 
-    window.eval_output->setText(dir_.filePath(QStringLiteral("seil/auswertung.xlsx")));
+    window.evaluation.eval_output->setText(dir_.filePath(QStringLiteral("seil/auswertung.xlsx")));
     click(window, "Auswertung erstellen");
     wait_for_task(window);
     QTRY_COMPARE_WITH_TIMEOUT(window.boxes.size(), 1, kTaskTimeout);
     QCOMPARE(window.boxes[0].title, QStringLiteral("Erfolgreich"));
     QVERIFY2(window.boxes[0].text.endsWith(QStringLiteral("übernommen.\n\nHinweis: ") + notice),
              qPrintable(window.boxes[0].text));
-    QVERIFY(!window.preview_summary_df.has_column(QStringLiteral("Punkte_Seilspringen")));
+    QVERIFY(
+        !window.evaluation.preview_summary_df.has_column(QStringLiteral("Punkte_Seilspringen")));
 }
 
 // Files removed and a profile edited while an export runs stay as the teacher left them; the
@@ -1056,7 +1033,7 @@ void TestEvaluationPage::run_end_keeps_what_changed_meanwhile() {
     window.stack->setCurrentIndex(page_index(Page::Evaluation));
     const QString three = results(results_lines({"Sprint", "Weitsprung", "Ballwurf"}));
     const QString endurance = results(results_lines({"Dauerlauf"}));
-    window._add_eval_paths({three, endurance});
+    window.evaluation._add_eval_paths({three, endurance});
     QCOMPARE(chip_texts(window), (QStringList{"Sprint ✓", "Sprung ✓", "Wurf ✓", "Ausdauer ✓"}));
 
     // The workbook's write waits until the teacher has changed the page. A failed check below
@@ -1072,79 +1049,29 @@ void TestEvaluationPage::run_end_keeps_what_changed_meanwhile() {
         }
         return false;
     });
-    window.eval_output->setText(dir_.filePath(QStringLiteral("waehrend/auswertung.xlsx")));
+    window.evaluation.eval_output->setText(
+        dir_.filePath(QStringLiteral("waehrend/auswertung.xlsx")));
     click(window, "Auswertung erstellen");
     QVERIFY(writing.tryAcquire(1, kTaskTimeout));
 
-    click_item(window.eval_file_list, endurance);
+    click_item(window.evaluation.eval_file_list, endurance);
     click(window, "Auswahl entfernen");
-    window.profile[QStringLiteral("Sprint")].direction = QStringLiteral("min");
-    const auto profile_meanwhile = window.profile;
-    const int rows_meanwhile = window.cached_raw_df->row_count();
+    window.evaluation.profile[QStringLiteral("Sprint")].direction = QStringLiteral("min");
+    const auto profile_meanwhile = window.evaluation.profile;
+    const int rows_meanwhile = window.evaluation.cached_raw_df->row_count();
     go_on.release();
     wait_for_task(window);
 
     QCOMPARE(window.boxes.size(), 1);
     QCOMPARE(window.boxes[0].title, QStringLiteral("Erfolgreich"));
-    QCOMPARE(window.eval_files, QStringList{three});
-    QCOMPARE(window.profile, profile_meanwhile);
-    QCOMPARE(window.cached_raw_df->row_count(), rows_meanwhile);
+    QCOMPARE(window.evaluation.eval_files, QStringList{three});
+    QCOMPARE(window.evaluation.profile, profile_meanwhile);
+    QCOMPARE(window.evaluation.cached_raw_df->row_count(), rows_meanwhile);
     QCOMPARE(chip_texts(window), (QStringList{"Sprint ✓", "Sprung ✓", "Wurf ✓", "Ausdauer fehlt"}));
     // The run's results are taken over and marked as no longer matching the page.
-    QVERIFY(window.preview_summary_df.has_column(QStringLiteral("Punkte_Dauerlauf")));
-    QCOMPARE(window.certificate_source_df.row_count(), 8);
-    QCOMPARE(window.profile_status_label->text(), kStale);
-}
-
-void TestEvaluationPage::compact_columns() {
-    RecordingWindow window;
-    QVERIFY(window._compact_preview_df(DataTable()).empty());
-
-    DataTable summary;
-    QStringList columns{"Wertungsgruppe", "Klasse",         "Geschlecht",   "Nachname", "Vorname",
-                        "Geburtstag",     "Geburtstag_ISO", "Klassenstufe", "Jahrgang"};
-    for (int d = 1; d <= 8; ++d) {
-        columns << QStringLiteral("Punkte_D%1").arg(d) << QStringLiteral("D%1").arg(d);
-    }
-    columns << "Gesamtpunkte"
-            << "Platz"
-            << "Platz_von"
-            << "Urkunde"
-            << "Wertungsklasse";
-    for (const QString& name : columns) {
-        summary.add_column(name, {fxl::core::Cell(name + "-1"), fxl::core::Cell(name + "-2")});
-    }
-
-    const DataTable compact = window._compact_preview_df(summary);
-    QCOMPARE(compact.column_names(), (QStringList{"Wertungsgruppe",
-                                                  "Klasse",
-                                                  "Geschlecht",
-                                                  "Nachname",
-                                                  "Vorname",
-                                                  "Geburtstag",
-                                                  "Gesamtpunkte",
-                                                  "Platz",
-                                                  "Platz_von",
-                                                  "Urkunde",
-                                                  "Klassenstufe",
-                                                  "Jahrgang",
-                                                  "Geburtstag_ISO",
-                                                  "D1",
-                                                  "D2",
-                                                  "D3",
-                                                  "D4",
-                                                  "D5",
-                                                  "Punkte_D1",
-                                                  "Punkte_D2",
-                                                  "Punkte_D3",
-                                                  "Punkte_D4",
-                                                  "Punkte_D5",
-                                                  "Punkte_D6"}));
-    QCOMPARE(compact.row_count(), 2);
-    QCOMPARE(compact.cell_text(1, compact.column_index("D5")), QStringLiteral("D5-2"));
-
-    // A table without rows counts as empty.
-    QVERIFY(window._compact_preview_df(summary.take_rows({})).empty());
+    QVERIFY(window.evaluation.preview_summary_df.has_column(QStringLiteral("Punkte_Dauerlauf")));
+    QCOMPARE(window.certificate.certificate_source_df.row_count(), 8);
+    QCOMPARE(window.evaluation.profile_status_label->text(), kStale);
 }
 
 QTEST_MAIN(TestEvaluationPage)

@@ -27,7 +27,6 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 #include <algorithm>
 #include <functional>
@@ -61,8 +60,8 @@ QWidget* qr_page(fxl::app::MainWindow& window) {
 }
 
 QList<QComboBox*> mapping_combos(const RecordingWindow& window) {
-    return {window.cb_map_vorname, window.cb_map_nachname, window.cb_map_klasse,
-            window.cb_map_geschlecht, window.cb_map_geburtstag};
+    return {window.qr.cb_map_vorname, window.qr.cb_map_nachname, window.qr.cb_map_klasse,
+            window.qr.cb_map_geschlecht, window.qr.cb_map_geburtstag};
 }
 
 // The page's mapping combos as the person reads them, in field order.
@@ -91,19 +90,15 @@ struct AssistantAnswer {
     StudentMapping mapping; // every field as the person leaves it
 };
 
-// Answers the next modal dialog, which must be the import assistant, as soon as it is shown:
+// Picks the files in the file dialog and answers the import assistant as soon as it is shown:
 // sets its five combos and clicks "Import übernehmen", or clicks "Abbrechen". `seen` receives
 // what its combos showed when it opened.
-void answer_assistant(const AssistantAnswer& answer, QStringList* seen = nullptr) {
-    auto* timer = new QTimer();
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer, seen] {
-        auto* dialog = qobject_cast<ImportAssistantDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
+void import_through_assistant(RecordingWindow& window, const QStringList& paths,
+                              const AssistantAnswer& answer, QStringList* seen = nullptr) {
+    window.open_files_answer = paths;
+    const ModalAnswer assistant([&answer, seen](QDialog* opened) {
+        auto* dialog = qobject_cast<ImportAssistantDialog*>(opened);
+        QVERIFY(dialog != nullptr);
         const QList<QComboBox*> combos = dialog->mapping_combos();
         if (seen != nullptr) {
             seen->clear();
@@ -121,20 +116,10 @@ void answer_assistant(const AssistantAnswer& answer, QStringList* seen = nullptr
         }
         QTest::mouseClick(find_button(dialog, QStringLiteral("Import übernehmen")), Qt::LeftButton);
         if (dialog->isVisible()) {
-            // Refused (a required field left empty): close it, so the test fails instead of
-            // waiting for ever.
+            // Refused (a required field left empty): the test fails instead of waiting for ever.
             qWarning("the import assistant refused the answer");
-            dialog->reject();
         }
     });
-    timer->start();
-}
-
-// Picks the files in the file dialog and answers the assistant.
-void import_through_assistant(RecordingWindow& window, const QStringList& paths,
-                              const AssistantAnswer& answer, QStringList* seen = nullptr) {
-    window.open_files_answer = paths;
-    answer_assistant(answer, seen);
     click_button(qr_page(window), QStringLiteral("Schüler-CSV auswählen…"));
 }
 
@@ -253,24 +238,24 @@ void TestQrPage::empty_page() {
     QCOMPARE(find_button(splitter, "Schüler-CSV auswählen…")->objectName(), "PrimaryButton");
     QCOMPARE(find_button(splitter, "QR-PDF erzeugen")->objectName(), "PrimaryButton");
 
-    QCOMPARE(window.student_files_hint->text(), "Keine Schüler-CSV-Dateien geladen");
-    QCOMPARE(window.student_mapping_hint->text(),
+    QCOMPARE(window.qr.student_files_hint->text(), "Keine Schüler-CSV-Dateien geladen");
+    QCOMPARE(window.qr.student_mapping_hint->text(),
              "Pflichtfelder fehlen: Vorname, Nachname, Klasse, Geschlecht");
     for (const QComboBox* combo : mapping_combos(window)) {
         QCOMPARE(combo->count(), 0);
     }
-    QCOMPARE(window.student_file_list->selectionMode(), QAbstractItemView::ExtendedSelection);
-    QCOMPARE(window.student_file_list->minimumHeight(), 44);
-    QCOMPARE(window.student_file_list->maximumHeight(), 68);
+    QCOMPARE(window.qr.student_file_list->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(window.qr.student_file_list->minimumHeight(), 44);
+    QCOMPARE(window.qr.student_file_list->maximumHeight(), 68);
 
-    QCOMPARE(window.qr_output->text(),
+    QCOMPARE(window.qr.qr_output->text(),
              QDir::toNativeSeparators(QDir::home().filePath("Documents/fxl_qr_codes.pdf")));
-    QCOMPARE(window.chk_cut_guides->text(), "Schnittmarken / Kartenschablone");
-    QVERIFY(window.chk_cut_guides->isChecked());
-    QCOMPARE(window.chk_split_class->text(), "Zusätzlich PDF je Klasse erzeugen");
-    QVERIFY(!window.chk_split_class->isChecked());
-    QCOMPARE(combo_texts(window.cmb_qr_per_page), (QStringList{"6", "12"}));
-    QCOMPARE(window.cmb_qr_per_page->currentText(), "6");
+    QCOMPARE(window.qr.chk_cut_guides->text(), "Schnittmarken / Kartenschablone");
+    QVERIFY(window.qr.chk_cut_guides->isChecked());
+    QCOMPARE(window.qr.chk_split_class->text(), "Zusätzlich PDF je Klasse erzeugen");
+    QVERIFY(!window.qr.chk_split_class->isChecked());
+    QCOMPARE(combo_texts(window.qr.cmb_qr_per_page), (QStringList{"6", "12"}));
+    QCOMPARE(window.qr.cmb_qr_per_page->currentText(), "6");
 
     auto* pane = splitter->findChild<QPlainTextEdit*>("ReadOnlyPane");
     QVERIFY(pane != nullptr && pane->isReadOnly());
@@ -314,10 +299,10 @@ void TestQrPage::file_count_hint() {
             {.mapping = mapping("Vorname", "Nachname", "Klasse", "Geschlecht", "Geburtstag")});
     }
     QCOMPARE(window.file_dialogs, QStringList{"Schüler-CSV auswählen"});
-    QCOMPARE(window.student_files_hint->text(), hint);
+    QCOMPARE(window.qr.student_files_hint->text(), hint);
     QCOMPARE(window.status(), status);
-    QCOMPARE(window.student_files.size(), files);
-    QCOMPARE(window.student_file_list->count(), files);
+    QCOMPARE(window.qr.student_files.size(), files);
+    QCOMPARE(window.qr.student_file_list->count(), files);
     QVERIFY(window.boxes.isEmpty());
 }
 
@@ -333,13 +318,13 @@ void TestQrPage::assistant_choice_wins_over_the_suggestion() {
         {.mapping = mapping("Rufname", "Nachname", "Klasse", "Geschlecht", "Geburtstag")}, &seen);
     // The page has no mapping yet: the assistant proposes its own.
     QCOMPARE(seen, (QStringList{"Vorname", "Nachname", "Klasse", "Geschlecht", "Geburtstag"}));
-    QCOMPARE(window.student_files, QStringList{QDir::toNativeSeparators(list)});
+    QCOMPARE(window.qr.student_files, QStringList{QDir::toNativeSeparators(list)});
     QCOMPARE(
-        combo_texts(window.cb_map_vorname),
+        combo_texts(window.qr.cb_map_vorname),
         (QStringList{"", "Vorname", "Rufname", "Nachname", "Klasse", "Geschlecht", "Geburtstag"}));
     QCOMPARE(chosen(window),
              (QStringList{"Rufname", "Nachname", "Klasse", "Geschlecht", "Geburtstag"}));
-    QCOMPARE(window.student_mapping_hint->text(),
+    QCOMPARE(window.qr.student_mapping_hint->text(),
              "Zuordnung vollständig. Geburtsdatum wird mit exportiert.");
     QCOMPARE(window.status(), "1 Schülerdatei(en) per Assistent übernommen.");
 
@@ -349,9 +334,9 @@ void TestQrPage::assistant_choice_wins_over_the_suggestion() {
         window, {list}, {.mapping = mapping("Vorname", "Nachname", "Klasse", "Geschlecht", "")},
         &seen);
     QCOMPARE(seen, (QStringList{"Rufname", "Nachname", "Klasse", "Geschlecht", "Geburtstag"}));
-    QCOMPARE(window.student_files.size(), 1);
+    QCOMPARE(window.qr.student_files.size(), 1);
     QCOMPARE(chosen(window), (QStringList{"Vorname", "Nachname", "Klasse", "Geschlecht", ""}));
-    QCOMPARE(window.student_mapping_hint->text(),
+    QCOMPARE(window.qr.student_mapping_hint->text(),
              "Zuordnung vollständig. Geburtsdatum ist aktuell nicht zugeordnet.");
     QCOMPARE(window.status(), "0 Schülerdatei(en) per Assistent übernommen.");
 }
@@ -368,23 +353,23 @@ void TestQrPage::assistant_column_missing_in_first_file_keeps_the_automatic_choi
     import_through_assistant(
         window, {second},
         {.mapping = mapping("Rufname", "Nachname", "Klasse", "Geschlecht", "Geburtstag")});
-    QCOMPARE(window.student_files,
+    QCOMPARE(window.qr.student_files,
              (QStringList{QDir::toNativeSeparators(first), QDir::toNativeSeparators(second)}));
     // The combos offer the first file's columns; it has no "Rufname".
-    QVERIFY(window.cb_map_vorname->findText("Rufname") < 0);
+    QVERIFY(window.qr.cb_map_vorname->findText("Rufname") < 0);
     QCOMPARE(chosen(window),
              (QStringList{"Vorname", "Nachname", "Klasse", "Geschlecht", "Geburtstag"}));
-    QCOMPARE(window.student_files_hint->text(), "2 Schüler-CSV-Dateien geladen");
+    QCOMPARE(window.qr.student_files_hint->text(), "2 Schüler-CSV-Dateien geladen");
 }
 
 void TestQrPage::rejected_assistant_changes_nothing() {
     RecordingWindow window;
     const QString list = write_list(dir_.path(), "abgelehnt.csv", kClassList);
     import_through_assistant(window, {list}, {.accept = false, .mapping = {}});
-    QVERIFY(window.student_files.isEmpty());
-    QCOMPARE(window.student_file_list->count(), 0);
-    QCOMPARE(window.cb_map_vorname->count(), 0);
-    QCOMPARE(window.student_files_hint->text(), "Keine Schüler-CSV-Dateien geladen");
+    QVERIFY(window.qr.student_files.isEmpty());
+    QCOMPARE(window.qr.student_file_list->count(), 0);
+    QCOMPARE(window.qr.cb_map_vorname->count(), 0);
+    QCOMPARE(window.qr.student_files_hint->text(), "Keine Schüler-CSV-Dateien geladen");
     QCOMPARE(window.status(), "Bereit.");
 }
 
@@ -398,30 +383,30 @@ void TestQrPage::removing_files() {
     import_through_assistant(
         window, paths,
         {.mapping = mapping("Vorname", "Nachname", "Klasse", "Geschlecht", "Geburtstag")});
-    choose(window.cb_map_geburtstag, "");
+    choose(window.qr.cb_map_geburtstag, "");
 
     click_button(qr_page(window), "Auswahl entfernen");
     QCOMPARE(window.status(), "0 Datei(en) entfernt.");
-    QCOMPARE(window.student_files.size(), 3);
+    QCOMPARE(window.qr.student_files.size(), 3);
 
     // The second and third: the first file stays, so do the combos and the person's choice.
-    select_rows(window.student_file_list, {1, 2});
+    select_rows(window.qr.student_file_list, {1, 2});
     click_button(qr_page(window), "Auswahl entfernen");
     QCOMPARE(window.status(), "2 Datei(en) entfernt.");
-    QCOMPARE(window.student_files, QStringList{QDir::toNativeSeparators(paths[0])});
-    QCOMPARE(window.student_file_list->count(), 1);
-    QCOMPARE(window.student_file_list->item(0)->text(), QDir::toNativeSeparators(paths[0]));
-    QCOMPARE(window.student_files_hint->text(), "1 Schüler-CSV-Datei geladen");
+    QCOMPARE(window.qr.student_files, QStringList{QDir::toNativeSeparators(paths[0])});
+    QCOMPARE(window.qr.student_file_list->count(), 1);
+    QCOMPARE(window.qr.student_file_list->item(0)->text(), QDir::toNativeSeparators(paths[0]));
+    QCOMPARE(window.qr.student_files_hint->text(), "1 Schüler-CSV-Datei geladen");
     QCOMPARE(chosen(window), (QStringList{"Vorname", "Nachname", "Klasse", "Geschlecht", ""}));
 
     // The last one: nothing is left to read, the combos keep what they show.
-    select_rows(window.student_file_list, {0});
+    select_rows(window.qr.student_file_list, {0});
     click_button(qr_page(window), "Auswahl entfernen");
     QCOMPARE(window.status(), "1 Datei(en) entfernt.");
-    QVERIFY(window.student_files.isEmpty());
-    QCOMPARE(window.student_files_hint->text(), "Keine Schüler-CSV-Dateien geladen");
+    QVERIFY(window.qr.student_files.isEmpty());
+    QCOMPARE(window.qr.student_files_hint->text(), "Keine Schüler-CSV-Dateien geladen");
     QCOMPARE(chosen(window), (QStringList{"Vorname", "Nachname", "Klasse", "Geschlecht", ""}));
-    QCOMPARE(window.student_mapping_hint->text(),
+    QCOMPARE(window.qr.student_mapping_hint->text(),
              "Zuordnung vollständig. Geburtsdatum ist aktuell nicht zugeordnet.");
     QVERIFY(window.boxes.isEmpty());
 }
@@ -439,16 +424,16 @@ void TestQrPage::removing_the_first_file_follows_the_new_first_file() {
                              {.mapping = mapping("Vorname", "Nachname", "Kurs", "Geschlecht", "")});
     QCOMPARE(chosen(window), (QStringList{"Vorname", "Nachname", "Kurs", "Geschlecht", ""}));
 
-    select_rows(window.student_file_list, {0});
+    select_rows(window.qr.student_file_list, {0});
     click_button(qr_page(window), "Auswahl entfernen");
-    QCOMPARE(window.student_files, QStringList{QDir::toNativeSeparators(second)});
+    QCOMPARE(window.qr.student_files, QStringList{QDir::toNativeSeparators(second)});
     // The combos offer the remaining file's columns; the choices it still has are kept, and
     // the birthday it adds is taken automatically.
-    QCOMPARE(combo_texts(window.cb_map_klasse),
+    QCOMPARE(combo_texts(window.qr.cb_map_klasse),
              (QStringList{"", "Vorname", "Nachname", "Kurs", "Geschlecht", "Geburtstag"}));
     QCOMPARE(chosen(window),
              (QStringList{"Vorname", "Nachname", "Kurs", "Geschlecht", "Geburtstag"}));
-    QCOMPARE(window.student_mapping_hint->text(),
+    QCOMPARE(window.qr.student_mapping_hint->text(),
              "Zuordnung vollständig. Geburtsdatum wird mit exportiert.");
     QCOMPARE(window.status(), "1 Datei(en) entfernt.");
 }
@@ -461,9 +446,9 @@ void TestQrPage::unreadable_new_first_file_keeps_the_combos() {
     import_through_assistant(
         window, {readable, empty},
         {.mapping = mapping("Vorname", "Nachname", "Klasse", "Geschlecht", "Geburtstag")});
-    const QStringList before = combo_texts(window.cb_map_vorname);
+    const QStringList before = combo_texts(window.qr.cb_map_vorname);
 
-    select_rows(window.student_file_list, {0});
+    select_rows(window.qr.student_file_list, {0});
     click_button(qr_page(window), "Auswahl entfernen");
     QCOMPARE(window.boxes.size(), 1);
     QCOMPARE(window.boxes[0].title, "Hinweis");
@@ -471,10 +456,10 @@ void TestQrPage::unreadable_new_first_file_keeps_the_combos() {
     QVERIFY2(window.boxes[0].text.startsWith("Spalten konnten nicht gelesen werden:\n") &&
                  window.boxes[0].text.size() > 40,
              qPrintable(window.boxes[0].text));
-    QCOMPARE(combo_texts(window.cb_map_vorname), before);
+    QCOMPARE(combo_texts(window.qr.cb_map_vorname), before);
     QCOMPARE(chosen(window),
              (QStringList{"Vorname", "Nachname", "Klasse", "Geschlecht", "Geburtstag"}));
-    QCOMPARE(window.student_files, QStringList{QDir::toNativeSeparators(empty)});
+    QCOMPARE(window.qr.student_files, QStringList{QDir::toNativeSeparators(empty)});
     QCOMPARE(window.status(), "1 Datei(en) entfernt.");
 }
 
@@ -487,10 +472,10 @@ void TestQrPage::auto_mapping_button() {
 
     const QString list = dir_.filePath("auto.csv");
     import_class_list(window, list);
-    choose(window.cb_map_vorname, "Nachname");
-    choose(window.cb_map_nachname, "Vorname");
-    choose(window.cb_map_geschlecht, "");
-    QCOMPARE(window.student_mapping_hint->text(), "Pflichtfelder fehlen: Geschlecht");
+    choose(window.qr.cb_map_vorname, "Nachname");
+    choose(window.qr.cb_map_nachname, "Vorname");
+    choose(window.qr.cb_map_geschlecht, "");
+    QCOMPARE(window.qr.student_mapping_hint->text(), "Pflichtfelder fehlen: Geschlecht");
     click_button(qr_page(window), "Auto-Zuordnung");
     QCOMPARE(chosen(window),
              (QStringList{"Vorname", "Nachname", "Klasse", "Geschlecht", "Geburtstag"}));
@@ -511,13 +496,13 @@ void TestQrPage::auto_mapping_button() {
 
 void TestQrPage::save_as() {
     RecordingWindow window;
-    const QString before = window.qr_output->text();
+    const QString before = window.qr.qr_output->text();
     window.save_file_answer.clear();
     click_button(qr_page(window), "Speichern unter…");
-    QCOMPARE(window.qr_output->text(), before);
+    QCOMPARE(window.qr.qr_output->text(), before);
     window.save_file_answer = dir_.filePath("karten/klasse5.pdf");
     click_button(qr_page(window), "Speichern unter…");
-    QCOMPARE(window.qr_output->text(), dir_.filePath("karten/klasse5.pdf"));
+    QCOMPARE(window.qr.qr_output->text(), dir_.filePath("karten/klasse5.pdf"));
     QCOMPARE(window.file_dialogs, (QStringList{"QR-PDF speichern", "QR-PDF speichern"}));
 }
 
@@ -540,10 +525,10 @@ void TestQrPage::export_writes_what_the_message_lists() {
     window.save_file_answer = out.filePath("karten");
     click_button(qr_page(window), "Speichern unter…");
     if (split) {
-        QTest::mouseClick(window.chk_split_class, Qt::LeftButton);
-        QVERIFY(window.chk_split_class->isChecked());
+        QTest::mouseClick(window.qr.chk_split_class, Qt::LeftButton);
+        QVERIFY(window.qr.chk_split_class->isChecked());
     }
-    choose(window.cmb_qr_per_page, QString::number(per_page));
+    choose(window.qr.cmb_qr_per_page, QString::number(per_page));
 
     click_button(qr_page(window), "QR-PDF erzeugen");
     QCOMPARE(window.status(), "Starte QR-Export…");
@@ -586,7 +571,7 @@ void TestQrPage::unwritable_output_folder_falls_back_to_the_lists_folder() {
     import_class_list(window, QDir(folder).filePath("klasse.csv"));
     // Below a regular file no folder can be made, whoever runs the test.
     const QString blocker = write_file(root.path(), "blocker", "kein Ordner");
-    window.qr_output->setText("  " + blocker + "/ausgabe/karten.pdf  ");
+    window.qr.qr_output->setText("  " + blocker + "/ausgabe/karten.pdf  ");
     export_and_wait(window);
 
     const QString pdf = QDir(folder).filePath("karten.pdf");
@@ -626,7 +611,7 @@ void TestQrPage::payload_csv_held_open_is_named_in_the_message() {
     RecordingWindow window;
     QTemporaryDir out;
     import_class_list(window, dir_.filePath("gesperrt.csv"));
-    window.qr_output->setText(out.filePath("karten.pdf"));
+    window.qr.qr_output->setText(out.filePath("karten.pdf"));
     const QString regular = out.filePath("karten.payload.csv");
     fxl::services::set_write_denial_hook(
         [regular](const QString& path) { return path == regular; });
@@ -660,10 +645,10 @@ void TestQrPage::incomplete_mapping_reaches_the_error_dialog() {
     RecordingWindow window;
     QTemporaryDir out;
     import_class_list(window, dir_.filePath("unvollstaendig.csv"));
-    choose(window.cb_map_vorname, "");
-    choose(window.cb_map_geschlecht, "");
-    QCOMPARE(window.student_mapping_hint->text(), "Pflichtfelder fehlen: Vorname, Geschlecht");
-    window.qr_output->setText(out.filePath("karten.pdf"));
+    choose(window.qr.cb_map_vorname, "");
+    choose(window.qr.cb_map_geschlecht, "");
+    QCOMPARE(window.qr.student_mapping_hint->text(), "Pflichtfelder fehlen: Vorname, Geschlecht");
+    window.qr.qr_output->setText(out.filePath("karten.pdf"));
     export_and_wait(window);
 
     QCOMPARE(window.boxes.size(), 1);
@@ -675,7 +660,7 @@ void TestQrPage::incomplete_mapping_reaches_the_error_dialog() {
                                        log);
     QVERIFY(QDir(out.path()).isEmpty());
     // The page keeps its state; the status line keeps the start text.
-    QCOMPARE(window.student_files.size(), 1);
+    QCOMPARE(window.qr.student_files.size(), 1);
     QCOMPARE(window.status(), "Starte QR-Export…");
 }
 
@@ -691,7 +676,7 @@ void TestQrPage::lists_with_other_headers_are_mapped_by_their_own_columns() {
     import_through_assistant(
         window, {second}, {.mapping = mapping("Vorname", "Surname", "Klasse", "Geschlecht", "")});
     QCOMPARE(chosen(window), (QStringList{"Vorname", "Nachname", "Klasse", "Geschlecht", ""}));
-    window.qr_output->setText(out.filePath("karten.pdf"));
+    window.qr.qr_output->setText(out.filePath("karten.pdf"));
     export_and_wait(window);
 
     QCOMPARE(window.boxes.size(), 1);
@@ -708,9 +693,9 @@ void TestQrPage::lists_with_other_headers_are_mapped_by_their_own_columns() {
     // written, naming the list and the field.
     const QString third =
         write_list(dir_.path(), "ohne_klasse.csv", "Vorname;Nachname;Geschlecht\nEva;Roth;w\n");
-    window._add_student_paths({third});
+    window.qr._add_student_paths({third});
     QTemporaryDir refused;
-    window.qr_output->setText(refused.filePath("karten.pdf"));
+    window.qr.qr_output->setText(refused.filePath("karten.pdf"));
     window.boxes.clear();
     export_and_wait(window);
     QCOMPARE(window.boxes.size(), 1);
@@ -726,8 +711,8 @@ void TestQrPage::second_start_is_refused_and_the_first_export_finishes() {
     RecordingWindow window;
     QTemporaryDir out;
     import_class_list(window, dir_.filePath("zweimal.csv"));
-    window.qr_output->setText(out.filePath("karten.pdf"));
-    QTest::mouseClick(window.chk_split_class, Qt::LeftButton);
+    window.qr.qr_output->setText(out.filePath("karten.pdf"));
+    QTest::mouseClick(window.qr.chk_split_class, Qt::LeftButton);
 
     // The export waits in its first write until the second start has been refused.
     QSemaphore reached;

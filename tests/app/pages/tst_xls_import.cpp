@@ -56,8 +56,9 @@ private slots:
         window.open_files_answer = {sound};
         click(&window, QStringLiteral("Auswertung importieren…"));
         QVERIFY2(window.boxes.isEmpty(), qPrintable(window.boxes.value(0).text));
-        QCOMPARE(window.cert_source_info->text(), QStringLiteral("auswertung_2025.xls • 2 Zeilen"));
-        QCOMPARE(window.cert_preview_model->rowCount(), 2);
+        QCOMPARE(window.certificate.cert_source_info->text(),
+                 QStringLiteral("auswertung_2025.xls • 2 Zeilen"));
+        QCOMPARE(window.certificate.cert_preview_model->rowCount(), 2);
 
         const QString damaged = QStringLiteral(FXL_TEST_FIXTURES "/xls/absturz_beim_oeffnen.xls");
         window.open_files_answer = {damaged};
@@ -69,9 +70,10 @@ private slots:
                  QStringLiteral("Die Datei „%1“ ist beschädigt und kann nicht gelesen werden.")
                      .arg(QDir::toNativeSeparators(damaged)));
         // the source of before is still there, as the person left it
-        QCOMPARE(window.cert_source_info->text(), QStringLiteral("auswertung_2025.xls • 2 Zeilen"));
-        QCOMPARE(window.cert_source_path->text(), sound);
-        QCOMPARE(window.cert_preview_model->rowCount(), 2);
+        QCOMPARE(window.certificate.cert_source_info->text(),
+                 QStringLiteral("auswertung_2025.xls • 2 Zeilen"));
+        QCOMPARE(window.certificate.cert_source_path->text(), sound);
+        QCOMPARE(window.certificate.cert_preview_model->rowCount(), 2);
         QVERIFY(window.isVisible());
     }
 };

@@ -85,17 +85,17 @@ void TestMainWindow::initial_state() {
     QCOMPARE(window.status(), QStringLiteral("Bereit."));
     QCOMPARE(window.stack->count(), 4);
     QCOMPARE(window.stack->currentIndex(), page_index(Page::Dashboard));
-    QVERIFY(window.eval_files.isEmpty());
-    QVERIFY(!window.cached_raw_df.has_value());
-    QCOMPARE(window.group_configs.keys(),
+    QVERIFY(window.evaluation.eval_files.isEmpty());
+    QVERIFY(!window.evaluation.cached_raw_df.has_value());
+    QCOMPARE(window.evaluation.group_configs.keys(),
              (QStringList{"Alter", "Jahrgang", "Klasse", "Klassenstufe"}));
-    QCOMPARE(window.age_reference, QDate::currentDate());
+    QCOMPARE(window.evaluation.age_reference, QDate::currentDate());
     QVERIFY(window.menuBar()->isHidden());
     QVERIFY(window.menuBar()->actions().isEmpty());
     QVERIFY(window.acceptDrops());
-    QCOMPARE(window.group_preview_label->text(),
+    QCOMPARE(window.evaluation.group_preview_label->text(),
              QStringLiteral("Wertung je Klasse (einzeln). Getrennt nach Mädchen und Jungen."));
-    QCOMPARE(window.student_mapping_hint->text(),
+    QCOMPARE(window.qr.student_mapping_hint->text(),
              QStringLiteral("Pflichtfelder fehlen: Vorname, Nachname, Klasse, Geschlecht"));
     QVERIFY(window.boxes.isEmpty());
 }
@@ -154,13 +154,13 @@ void TestMainWindow::classification() {
     QVERIFY(drop(&window, {path}));
     const QString native = QDir::toNativeSeparators(path);
     if (expected == QLatin1String("eval")) {
-        QCOMPARE(window.eval_files, QStringList{native});
-        QCOMPARE(list_texts(window.eval_file_list), QStringList{native});
-        QVERIFY(window.student_files.isEmpty());
+        QCOMPARE(window.evaluation.eval_files, QStringList{native});
+        QCOMPARE(list_texts(window.evaluation.eval_file_list), QStringList{native});
+        QVERIFY(window.qr.student_files.isEmpty());
     } else {
-        QCOMPARE(window.student_files, QStringList{native});
-        QCOMPARE(list_texts(window.student_file_list), QStringList{native});
-        QVERIFY(window.eval_files.isEmpty());
+        QCOMPARE(window.qr.student_files, QStringList{native});
+        QCOMPARE(list_texts(window.qr.student_file_list), QStringList{native});
+        QVERIFY(window.evaluation.eval_files.isEmpty());
     }
     // Unreadable files raise no message of their own during the drop.
     for (const auto& box : window.boxes) {
@@ -183,29 +183,29 @@ void TestMainWindow::drop_counts_and_duplicates() {
     QCOMPARE(
         window.status(),
         QStringLiteral("Per Drag & Drop hinzugefügt: 2 Auswertungsdatei(en), 1 Schülerdatei(en)."));
-    QCOMPARE(window.eval_files.size(), 2);
-    QCOMPARE(window.student_files.size(), 1);
-    QVERIFY(window.cached_raw_df.has_value());
-    QCOMPARE(window.eval_files_hint->text(), QStringLiteral("2 CSV-Datei(en) geladen"));
+    QCOMPARE(window.evaluation.eval_files.size(), 2);
+    QCOMPARE(window.qr.student_files.size(), 1);
+    QVERIFY(window.evaluation.cached_raw_df.has_value());
+    QCOMPARE(window.evaluation.eval_files_hint->text(), QStringLiteral("2 CSV-Datei(en) geladen"));
     // The results were read, profiled and their categories checked.
-    QCOMPARE(window.profile.keys(), (QStringList{"Ballwurf", "Sprint"}));
-    QCOMPARE(window.profile_status_label->text(),
+    QCOMPARE(window.evaluation.profile.keys(), (QStringList{"Ballwurf", "Sprint"}));
+    QCOMPARE(window.evaluation.profile_status_label->text(),
              QStringLiteral("Änderungen erkannt. Vorschau bei Bedarf über „Volle Vorschau“."));
-    QCOMPARE(window.category_status_label->text(),
+    QCOMPARE(window.evaluation.category_status_label->text(),
              QStringLiteral("Es fehlen noch: Sprung, Ausdauer"));
-    QCOMPARE(window.category_chips.value("wurf")->text(), QStringLiteral("Wurf ✓"));
-    QCOMPARE(window.category_chips.value("sprung")->objectName(),
+    QCOMPARE(window.evaluation.category_chips.value("wurf")->text(), QStringLiteral("Wurf ✓"));
+    QCOMPARE(window.evaluation.category_chips.value("sprung")->objectName(),
              QStringLiteral("CategoryChipMissing"));
-    QCOMPARE(window.student_files_hint->text(), QStringLiteral("1 Schüler-CSV-Datei geladen"));
+    QCOMPARE(window.qr.student_files_hint->text(), QStringLiteral("1 Schüler-CSV-Datei geladen"));
     // The student list refreshed the mapping from its columns.
-    QCOMPARE(window.student_mapping_hint->text(),
+    QCOMPARE(window.qr.student_mapping_hint->text(),
              QStringLiteral("Zuordnung vollständig. Geburtsdatum ist aktuell nicht zugeordnet."));
 
     window._set_status(QStringLiteral("vorher"));
     QVERIFY(!drop(&window, {results1}));
     QCOMPARE(window.status(), QStringLiteral("vorher"));
-    QCOMPARE(window.eval_files.size(), 2);
-    QCOMPARE(window.eval_file_list->count(), 2);
+    QCOMPARE(window.evaluation.eval_files.size(), 2);
+    QCOMPARE(window.evaluation.eval_file_list->count(), 2);
 }
 
 void TestMainWindow::drop_ignores_non_csv_and_folders() {
@@ -218,8 +218,8 @@ void TestMainWindow::drop_ignores_non_csv_and_folders() {
     QVERIFY(!drop(&window, {dir_.path()}));
     QVERIFY(!drop(&window, {dir_.filePath("folder.csv")}));
     QVERIFY(!drop(&window, {}, {QUrl("https://example.org/a.csv")}));
-    QVERIFY(window.eval_files.isEmpty());
-    QVERIFY(window.student_files.isEmpty());
+    QVERIFY(window.evaluation.eval_files.isEmpty());
+    QVERIFY(window.qr.student_files.isEmpty());
     QCOMPARE(window.status(), QStringLiteral("Bereit."));
     QVERIFY(window.boxes.isEmpty());
 }
@@ -252,9 +252,9 @@ void TestMainWindow::files_dropped_on_text_fields() {
             fields.push_back(field);
         }
     }
-    QVERIFY(fields.contains(window.eval_output));
-    QVERIFY(fields.contains(window.qr_output));
-    QVERIFY(fields.contains(window.edt_cert_search));
+    QVERIFY(fields.contains(window.evaluation.eval_output));
+    QVERIFY(fields.contains(window.qr.qr_output));
+    QVERIFY(fields.contains(window.certificate.edt_cert_search));
 
     for (int i = 0; i < fields.size(); ++i) {
         QLineEdit* field = fields[i];
@@ -274,7 +274,7 @@ void TestMainWindow::files_dropped_on_text_fields() {
         drop.setAccepted(false);
         QApplication::sendEvent(field, &drop);
         QVERIFY(drop.isAccepted());
-        QVERIFY2(window.eval_files.contains(QDir::toNativeSeparators(path)),
+        QVERIFY2(window.evaluation.eval_files.contains(QDir::toNativeSeparators(path)),
                  qPrintable(QStringLiteral("field %1: %2").arg(i).arg(field->text())));
         QCOMPARE(field->text(), before);
     }
@@ -288,20 +288,20 @@ void TestMainWindow::files_dropped_on_text_fields() {
     QMimeData pdf_mime;
     pdf_mime.setUrls({QUrl::fromLocalFile(pdf)});
     pdf_mime.setText(QUrl::fromLocalFile(pdf).toString());
-    const QString output = window.qr_output->text();
+    const QString output = window.qr.qr_output->text();
     QDropEvent pdf_drop(QPointF(4, 4), Qt::CopyAction, &pdf_mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.qr_output, &pdf_drop);
-    QCOMPARE(window.qr_output->text(), output);
+    QApplication::sendEvent(window.qr.qr_output, &pdf_drop);
+    QCOMPARE(window.qr.qr_output->text(), output);
 
     // Plain text dragged from elsewhere still goes into the field.
-    window.cert_organizer->clear();
+    window.certificate.cert_organizer->clear();
     QMimeData text;
     text.setText(QStringLiteral("Schule am See"));
     QDragEnterEvent text_enter(QPoint(4, 4), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.cert_organizer, &text_enter);
+    QApplication::sendEvent(window.certificate.cert_organizer, &text_enter);
     QDropEvent text_drop(QPointF(4, 4), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.cert_organizer, &text_drop);
-    QCOMPARE(window.cert_organizer->text(), QStringLiteral("Schule am See"));
+    QApplication::sendEvent(window.certificate.cert_organizer, &text_drop);
+    QCOMPARE(window.certificate.cert_organizer->text(), QStringLiteral("Schule am See"));
 }
 
 void TestMainWindow::path_normalisation() {
@@ -309,18 +309,18 @@ void TestMainWindow::path_normalisation() {
     const QString base = dir_.path();
     const QString plain = base + "/norm.csv";
     QCOMPARE(
-        window._add_eval_paths(
+        window.evaluation._add_eval_paths(
             {plain, base + "/./norm.csv", base + "//norm.csv", base + "/sub/../norm.csv"}, false),
         1);
-    QCOMPARE(window.eval_files, QStringList{QDir::toNativeSeparators(plain)});
+    QCOMPARE(window.evaluation.eval_files, QStringList{QDir::toNativeSeparators(plain)});
     // Letter case counts: a second file on case-sensitive systems.
-    QCOMPARE(window._add_eval_paths({base + "/NORM.csv"}, false), 1);
-    QCOMPARE(window._add_eval_paths({base + "/notes.txt"}, false), 0);
-    QCOMPARE(window.eval_files.size(), 2);
+    QCOMPARE(window.evaluation._add_eval_paths({base + "/NORM.csv"}, false), 1);
+    QCOMPARE(window.evaluation._add_eval_paths({base + "/notes.txt"}, false), 0);
+    QCOMPARE(window.evaluation.eval_files.size(), 2);
 
-    QCOMPARE(window._add_student_paths({base + "/./s.csv", base + "/s.csv"}, false), 1);
-    QCOMPARE(window.student_files, QStringList{QDir::toNativeSeparators(base + "/s.csv")});
-    QCOMPARE(list_texts(window.student_file_list), window.student_files);
+    QCOMPARE(window.qr._add_student_paths({base + "/./s.csv", base + "/s.csv"}, false), 1);
+    QCOMPARE(window.qr.student_files, QStringList{QDir::toNativeSeparators(base + "/s.csv")});
+    QCOMPARE(list_texts(window.qr.student_file_list), window.qr.student_files);
 }
 
 void TestMainWindow::page_switching() {
@@ -397,8 +397,8 @@ void TestMainWindow::platform_fixes_only_raise() {
     // The window applies its platform's heights to the pages' controls.
     RecordingWindow window;
     const fxl::app::PlatformHeights here = fxl::app::platform_heights();
-    QCOMPARE(window.cmb_group_basis->minimumHeight(), here.control);
-    QCOMPARE(window.chk_separate_gender->minimumHeight(), here.compact);
+    QCOMPARE(window.evaluation.cmb_group_basis->minimumHeight(), here.control);
+    QCOMPARE(window.evaluation.chk_separate_gender->minimumHeight(), here.compact);
     QCOMPARE(window.nav_buttons[0]->minimumHeight(), 44);
 }
 

@@ -3,12 +3,8 @@
 #include "fxl_modern/core/default_paths.h"
 #include "fxl_modern/services/save_file.h"
 
-#include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QPushButton>
-#include <QUrl>
 
 namespace fxl::app {
 
@@ -96,41 +92,6 @@ void MainWindow::_offer_to_open_file(const QString& title, const QString& messag
         _show_message(QMessageBox::Warning, QStringLiteral("Öffnen fehlgeschlagen"),
                       QStringLiteral("Die Datei konnte nicht geöffnet werden:\n") + shown);
     }
-}
-
-QMessageBox::StandardButton MainWindow::_show_message(QMessageBox::Icon icon, const QString& title,
-                                                      const QString& text,
-                                                      QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, title, text, buttons, this);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
-}
-
-bool MainWindow::_ask_to_open(const QString& title, const QString& message,
-                              const QString& open_label) {
-    QMessageBox box(QMessageBox::Information, title, message, QMessageBox::NoButton, this);
-    QPushButton* open = box.addButton(open_label, QMessageBox::AcceptRole);
-    box.addButton(QMessageBox::Ok);
-    box.exec();
-    return box.clickedButton() == open;
-}
-
-bool MainWindow::_open_with_desktop(const QString& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
-QStringList MainWindow::_pick_open_files(const QString& title, const QString& dir,
-                                         const QString& filter) {
-    return QFileDialog::getOpenFileNames(this, title, dir, filter);
-}
-
-QString MainWindow::_pick_open_file(const QString& title, const QString& dir,
-                                    const QString& filter) {
-    return QFileDialog::getOpenFileName(this, title, dir, filter);
-}
-
-QString MainWindow::_pick_save_file(const QString& title, const QString& path,
-                                    const QString& filter) {
-    return QFileDialog::getSaveFileName(this, title, path, filter);
 }
 
 } // namespace fxl::app

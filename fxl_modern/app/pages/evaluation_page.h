@@ -1,0 +1,129 @@
+#pragma once
+
+#include "fxl_modern/core/data_table.h"
+#include "fxl_modern/services/evaluation_types.h"
+
+#include <QDate>
+#include <QMap>
+#include <QSet>
+#include <QStringList>
+#include <QWidget>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+
+namespace fxl::app {
+
+class PageHost;
+
+// The evaluation page: the results files and their required categories, the grouping, the
+// discipline profile, and the two runs of the ranking (the preview and the workbook export).
+// It keeps the latest results; a finished export is handed on through summary_exported.
+class EvaluationPage final : public QWidget {
+    Q_OBJECT
+
+public:
+    EvaluationPage(PageHost& host, QWidget* parent = nullptr);
+
+    // ---- Working state -------------------------------------------------------------------
+
+    QStringList eval_files;                       // results files, normalised, in the order added
+    std::optional<core::DataTable> cached_raw_df; // all results files read together
+    services::ProfileMap profile;
+    // The profile as build_profile last made it: where `profile` differs, the teacher edited it.
+    services::ProfileMap built_profile;
+    services::GroupConfigs group_configs; // explicit groups per group basis
+    QDate age_reference;                  // reference day of age-based groups
+    core::DataTable preview_summary_df;   // summary of the latest preview or export
+    core::DataTable preview_filtered_df;
+    core::DataTable preview_discipline_info_df;
+    core::DataTable preview_clean_long_df;
+    // Files, groups or rules changed since the latest run: the profile summary says so.
+    bool preview_stale = false;
+
+    // ---- Widgets -------------------------------------------------------------------------
+
+    QListWidget* eval_file_list = nullptr;
+    QLabel* eval_files_hint = nullptr;
+    QMap<QString, QLabel*> category_chips; // by category key
+    QLabel* category_status_label = nullptr;
+    QComboBox* cmb_group_basis = nullptr;
+    QLabel* group_preview_label = nullptr;
+    QCheckBox* chk_separate_gender = nullptr;
+    QCheckBox* chk_class_sheets = nullptr;
+    QLabel* profile_status_label = nullptr;
+    QLineEdit* eval_output = nullptr;
+    QCheckBox* chk_export_csv = nullptr;
+    QCheckBox* chk_export_compact_pdf = nullptr;
+    QComboBox* cmb_rank_method = nullptr; // hidden; every run ranks with "min"
+
+    // ---- Operations ----------------------------------------------------------------------
+
+    // Adds the CSV paths not listed yet and, with `rebuild`, reads the results again; returns
+    // how many were added.
+    int _add_eval_paths(const QStringList& paths, bool rebuild = true);
+    void import_eval_files_via_assistant();
+    void remove_selected_eval_files();
+    void preview_eval_raw_data();
+    void open_group_config();
+    void open_profile_dialog();
+    // `keep_edits`: the teacher's edits of disciplines still present stay (files added or
+    // removed); otherwise the profile starts from the data again ("Profil neu aufbauen").
+    void rebuild_profile_from_files(bool silent, bool keep_edits = false);
+    void pick_eval_output();
+    void open_full_ranking_preview();
+    void run_eval_export();
+    // What a run started from, so that its end keeps what the teacher changed meanwhile.
+    struct EvaluationRunStart {
+        QStringList files;
+        services::ProfileMap profile;
+    };
+    void _on_full_preview_success(const services::EvaluationResult& result,
+                                  const EvaluationRunStart& started);
+    void _on_eval_export_success(const services::EvaluationResult& result,
+                                 const EvaluationRunStart& started);
+    // Keeps a finished preview or export as the latest results. The raw table and the profile
+    // of the run are taken only where the files and the profile are still those it started
+    // from; true when the teacher changed them while it ran.
+    bool _store_latest_results(const services::EvaluationResult& result,
+                               const EvaluationRunStart& started);
+    // Group basis or gender switch changed.
+    void _on_group_settings_changed();
+    void _update_category_status();
+    // True when all four required categories are among the loaded results.
+    bool _validate_required_categories(bool show_dialog);
+    // The required category keys found in the table (the loaded results when none is given).
+    QSet<QString> _present_required_categories(const std::optional<core::DataTable>& table) const;
+    QSet<QString> _present_required_categories() const;
+    static QString _normalize_required_category(const QString& value);
+    void _update_group_preview();
+    // The profile summary of the current profile; the latest run matches the page again.
+    void _refresh_profile_table();
+    // Something the latest run used has changed: the profile summary says so instead.
+    void _mark_preview_stale();
+    QString _current_group_basis() const;
+    services::EvaluationOptions _build_preview_options() const;
+    services::ProfileMap _profile_from_table() const;
+    // "Wertungsklasse", else "Wertungsgruppe", else empty: the column the ranking preview
+    // splits by.
+    static QString _preview_grouping_column(const core::DataTable& table);
+
+signals:
+    // The summary of the latest preview or export, whenever one is kept.
+    void latest_summary_changed(const fxl::core::DataTable& summary);
+    // The summary of a workbook just written, for the certificate page to take over.
+    void summary_exported(const fxl::core::DataTable& summary);
+
+private:
+    void _build_eval_page();
+    // The profile box's text: the stale note, or the summary of the profile.
+    void _update_profile_status();
+
+    PageHost& host_;
+};
+
+} // namespace fxl::app

@@ -1,0 +1,45 @@
+#include "fxl_modern/app/shell/message_hooks.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QUrl>
+
+namespace fxl::app {
+
+QMessageBox::StandardButton show_message_box(QWidget* parent, QMessageBox::Icon icon,
+                                             const QString& title, const QString& text,
+                                             QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, title, text, buttons, parent);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+bool ask_to_open_box(QWidget* parent, const QString& title, const QString& message,
+                     const QString& open_label) {
+    QMessageBox box(QMessageBox::Information, title, message, QMessageBox::NoButton, parent);
+    QPushButton* open = box.addButton(open_label, QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == open;
+}
+
+bool open_with_desktop(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QStringList pick_open_files_dialog(QWidget* parent, const QString& title, const QString& dir,
+                                   const QString& filter) {
+    return QFileDialog::getOpenFileNames(parent, title, dir, filter);
+}
+
+QString pick_open_file_dialog(QWidget* parent, const QString& title, const QString& dir,
+                              const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, title, dir, filter);
+}
+
+QString pick_save_file_dialog(QWidget* parent, const QString& title, const QString& path,
+                              const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, title, path, filter);
+}
+
+} // namespace fxl::app

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "fxl_modern/app/shell/message_hooks.h"
+#include "fxl_modern/app/shell/worker_thread.h"
+#include "fxl_modern/services/progress.h"
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace fxl::app {
+
+// What the window gives its pages: the status line, the one background task, the offer to open
+// a written file, and the message hooks through which a page and its dialogs reach the teacher.
+// Pages know nothing else of the window, and nothing of each other.
+class PageHost : public MessageHooks {
+public:
+    // Replaces the text of the status line.
+    virtual void _set_status(const QString& text) = 0;
+    // Starts `fn` as the one background task; refused with a notice while another one runs.
+    // `on_success` receives the task's result on the window thread.
+    virtual void _start_worker(WorkerThread::Task fn,
+                               std::function<void(const QVariant&)> on_success = nullptr) = 0;
+    // A progress callback for a service: its texts reach the status line while a task runs.
+    virtual services::ProgressFn _progress_callback() const = 0;
+    // Offers to open a file an export wrote.
+    virtual void _offer_to_open_file(const QString& title, const QString& message,
+                                     const QString& path,
+                                     const QString& open_label = QStringLiteral("Öffnen")) = 0;
+};
+
+} // namespace fxl::app
