@@ -1,5 +1,6 @@
 #include "fxl_modern/cli/cli_support.h"
 #include "fxl_modern/cli/commands.h"
+#include "fxl_modern/core/certificate_kind.h"
 #include "fxl_modern/services/certificate_export.h"
 #include "fxl_modern/services/certificate_source.h"
 
@@ -7,12 +8,12 @@ namespace fxl::cli {
 
 namespace {
 
-// The kind request as the renderer reads it (services::_requested_kinds): "ehren", "sieger" or
-// "teil" anywhere in the text, in any letter case, selects that kind; "alle" (or nothing) all
+// The kind request as the renderer reads it (core::read_certificate_kind): "ehren", "sieger"
+// or "teil" anywhere in the text, in any letter case, selects that kind; "alle" (or nothing) all
 // kinds. Anything else is a typing error rather than a silent "all".
 QString checked_kind(const QString& text) {
     const QString wanted = text.trimmed();
-    if (services::_requested_kinds(wanted).size() == 1 || wanted.isEmpty() ||
+    if (core::read_certificate_kind(wanted) || wanted.isEmpty() ||
         wanted.contains(QLatin1String("alle"), Qt::CaseInsensitive)) {
         return wanted;
     }

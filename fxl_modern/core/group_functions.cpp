@@ -1,5 +1,6 @@
 #include "fxl_modern/core/group_functions.h"
 
+#include "fxl_modern/core/column_names.h"
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/core/number_syntax.h"
 #include "fxl_modern/core/student_master.h"
@@ -12,13 +13,6 @@
 namespace fxl::core {
 
 namespace {
-
-const QString kKlasse = QStringLiteral("Klasse");
-const QString kKlassenstufe = QStringLiteral("Klassenstufe");
-const QString kJahrgang = QStringLiteral("Jahrgang");
-const QString kAlter = QStringLiteral("Alter");
-const QString kGeburtstag = QStringLiteral("Geburtstag");
-const QString kGeburtstagIso = QStringLiteral("Geburtstag_ISO");
 
 bool is_ascii_digit(QChar c) {
     return c >= u'0' && c <= u'9';
@@ -51,9 +45,9 @@ int column_with_values(const DataTable& t, const QString& name) {
 // The birthday of every row: Geburtstag_ISO where the master has that column, otherwise the
 // day-first Geburtstag. Empty when the master has neither column.
 std::optional<std::vector<std::optional<QDate>>> birthdays(const DataTable& master) {
-    int col = master.column_index(kGeburtstagIso);
+    int col = master.column_index(col::kGeburtstagIso);
     if (col < 0) {
-        col = master.column_index(kGeburtstag);
+        col = master.column_index(col::kGeburtstag);
     }
     if (col < 0) {
         return std::nullopt;
@@ -68,7 +62,7 @@ std::optional<std::vector<std::optional<QDate>>> birthdays(const DataTable& mast
 
 std::vector<std::optional<QString>> class_values(const DataTable& master) {
     std::vector<std::optional<QString>> out(static_cast<size_t>(master.row_count()));
-    const int col = master.column_index(kKlasse);
+    const int col = master.column_index(col::kKlasse);
     if (col < 0) {
         return out;
     }
@@ -88,7 +82,7 @@ std::vector<std::optional<QString>> class_values(const DataTable& master) {
 
 std::vector<std::optional<QString>> grade_values(const DataTable& master) {
     std::vector<std::optional<QString>> out(static_cast<size_t>(master.row_count()));
-    const int col = column_with_values(master, kKlassenstufe);
+    const int col = column_with_values(master, col::kKlassenstufe);
     if (col >= 0) {
         const auto& cells = master.column(col).cells;
         for (size_t r = 0; r < out.size(); ++r) {
@@ -96,7 +90,7 @@ std::vector<std::optional<QString>> grade_values(const DataTable& master) {
         }
         return out;
     }
-    const int klasse = master.column_index(kKlasse);
+    const int klasse = master.column_index(col::kKlasse);
     if (klasse < 0) {
         return out;
     }
@@ -111,7 +105,7 @@ std::vector<std::optional<QString>> grade_values(const DataTable& master) {
 
 std::vector<std::optional<QString>> year_values(const DataTable& master) {
     std::vector<std::optional<QString>> out(static_cast<size_t>(master.row_count()));
-    const int col = master.column_index(kJahrgang);
+    const int col = master.column_index(col::kJahrgang);
     if (col >= 0) {
         const auto& cells = master.column(col).cells;
         for (size_t r = 0; r < out.size(); ++r) {
@@ -163,14 +157,14 @@ QStringList distinct_numeric(const std::vector<std::optional<QString>>& values) 
 } // namespace
 
 const QStringList& group_bases() {
-    static const QStringList bases{kKlasse, kKlassenstufe, kJahrgang, kAlter};
+    static const QStringList bases{col::kKlasse, col::kKlassenstufe, col::kJahrgang, col::kAlter};
     return bases;
 }
 
 QString normalize_group_basis(const QString& basis) {
     const QString trimmed = basis.trimmed();
     if (trimmed.isEmpty()) {
-        return kKlasse;
+        return col::kKlasse;
     }
     for (const QString& known : group_bases()) {
         if (trimmed.compare(known, Qt::CaseInsensitive) == 0) {
@@ -243,13 +237,13 @@ std::vector<std::optional<QString>>
 group_values_of_students(const DataTable& master, const QString& basis,
                          const std::optional<QDate>& age_reference) {
     const QString b = normalize_group_basis(basis);
-    if (b == kKlassenstufe) {
+    if (b == col::kKlassenstufe) {
         return grade_values(master);
     }
-    if (b == kJahrgang) {
+    if (b == col::kJahrgang) {
         return year_values(master);
     }
-    if (b == kAlter) {
+    if (b == col::kAlter) {
         auto ages = age_values(master, age_reference.value_or(QDate::currentDate()));
         if (!ages) {
             throw DataError(QStringLiteral(
@@ -264,7 +258,7 @@ group_values_of_students(const DataTable& master, const QString& basis,
 QStringList get_available_group_values(const DataTable& master, const QString& basis,
                                        const std::optional<QDate>& age_reference) {
     const QString b = normalize_group_basis(basis);
-    if (b == kKlasse) {
+    if (b == col::kKlasse) {
         QSet<QString> seen;
         QStringList out;
         for (const auto& v : class_values(master)) {
@@ -277,13 +271,13 @@ QStringList get_available_group_values(const DataTable& master, const QString& b
                   [](const QString& x, const QString& y) { return QString::compare(x, y) < 0; });
         return out;
     }
-    if (b == kKlassenstufe) {
+    if (b == col::kKlassenstufe) {
         return distinct_numeric(grade_values(master));
     }
-    if (b == kJahrgang) {
+    if (b == col::kJahrgang) {
         return distinct_numeric(year_values(master));
     }
-    if (b == kAlter) {
+    if (b == col::kAlter) {
         const auto ages = age_values(master, age_reference.value_or(QDate::currentDate()));
         return ages ? distinct_numeric(*ages) : QStringList{};
     }

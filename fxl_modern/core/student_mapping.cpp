@@ -1,11 +1,12 @@
 #include "fxl_modern/core/student_mapping.h"
 
+#include "fxl_modern/core/column_names.h"
+
 namespace fxl::core {
 
 const QStringList& student_target_fields() {
-    static const QStringList fields{QStringLiteral("Vorname"), QStringLiteral("Nachname"),
-                                    QStringLiteral("Klasse"), QStringLiteral("Geschlecht"),
-                                    QStringLiteral("Geburtstag")};
+    static const QStringList fields{col::kVorname, col::kNachname, col::kKlasse, col::kGeschlecht,
+                                    col::kGeburtstag};
     return fields;
 }
 

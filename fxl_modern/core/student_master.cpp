@@ -1,6 +1,7 @@
 #include "fxl_modern/core/student_master.h"
 
 #include "fxl_modern/core/canonical_columns.h"
+#include "fxl_modern/core/column_names.h"
 #include "fxl_modern/core/number_syntax.h"
 
 #include <QHash>
@@ -11,9 +12,8 @@ namespace fxl::core {
 namespace {
 
 const QStringList& identity_columns() {
-    static const QStringList cols{QStringLiteral("Vorname"),    QStringLiteral("Nachname"),
-                                  QStringLiteral("Klasse"),     QStringLiteral("Geschlecht"),
-                                  QStringLiteral("Geburtstag"), QStringLiteral("Geburtstag_ISO")};
+    static const QStringList cols{col::kVorname,    col::kNachname,   col::kKlasse,
+                                  col::kGeschlecht, col::kGeburtstag, col::kGeburtstagIso};
     return cols;
 }
 
@@ -48,7 +48,7 @@ Cell sex_compare_cell(const Cell& geschlecht) {
 }
 
 DataTable with_sex_compared(const DataTable& table) {
-    return with_sex_compared_at(table, table.column_index(QStringLiteral("Geschlecht")));
+    return with_sex_compared_at(table, table.column_index(col::kGeschlecht));
 }
 
 std::optional<int> _extract_grade_from_class(const Cell& klasse) {
@@ -101,7 +101,7 @@ DataTable build_student_master_from_long_df(const DataTable& table) {
     if (!present.isEmpty()) {
         // Two stations that write "M" and "m" record one student: the rows are told apart by
         // the compared sex, and the first row's spelling is the student's.
-        const qsizetype sex = present.indexOf(QStringLiteral("Geschlecht"));
+        const qsizetype sex = present.indexOf(col::kGeschlecht);
         const DataTable keyed =
             with_sex_compared_at(table, sex < 0 ? -1 : source[static_cast<size_t>(sex)]);
         const std::vector<int> firsts = keyed.first_of_equal_rows(source);
@@ -117,18 +117,18 @@ DataTable build_student_master_from_long_df(const DataTable& table) {
     }
     const int rows = master.row_count();
 
-    const bool has_birthday = master.has_column(QStringLiteral("Geburtstag"));
-    if (has_birthday && !master.has_column(QStringLiteral("Geburtstag_ISO"))) {
-        const int src = master.column_index(QStringLiteral("Geburtstag"));
+    const bool has_birthday = master.has_column(col::kGeburtstag);
+    if (has_birthday && !master.has_column(col::kGeburtstagIso)) {
+        const int src = master.column_index(col::kGeburtstag);
         std::vector<Cell> iso(rows);
         for (int r = 0; r < rows; ++r) {
             if (const auto d = cell_as_date(master.at(r, src))) {
                 iso[r] = iso_date_text(*d);
             }
         }
-        master.add_column(QStringLiteral("Geburtstag_ISO"), std::move(iso));
+        master.add_column(col::kGeburtstagIso, std::move(iso));
     }
-    const int klasse = master.column_index(QStringLiteral("Klasse"));
+    const int klasse = master.column_index(col::kKlasse);
     if (klasse >= 0) {
         std::vector<Cell> grade(rows);
         for (int r = 0; r < rows; ++r) {
@@ -136,10 +136,10 @@ DataTable build_student_master_from_long_df(const DataTable& table) {
                 grade[r] = static_cast<double>(*g);
             }
         }
-        master.add_column(QStringLiteral("Klassenstufe"), std::move(grade), true);
+        master.add_column(col::kKlassenstufe, std::move(grade), true);
     }
     std::vector<Cell> year(rows);
-    const int iso_col = master.column_index(QStringLiteral("Geburtstag_ISO"));
+    const int iso_col = master.column_index(col::kGeburtstagIso);
     if (iso_col >= 0) {
         for (int r = 0; r < rows; ++r) {
             if (const auto d = cell_as_date(master.at(r, iso_col))) {
@@ -147,7 +147,7 @@ DataTable build_student_master_from_long_df(const DataTable& table) {
             }
         }
     }
-    master.add_column(QStringLiteral("Jahrgang"), std::move(year), true);
+    master.add_column(col::kJahrgang, std::move(year), true);
     return master;
 }
 

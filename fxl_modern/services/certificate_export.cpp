@@ -1,5 +1,6 @@
 #include "fxl_modern/services/certificate_export.h"
 
+#include "fxl_modern/core/column_names.h"
 #include "fxl_modern/core/default_paths.h"
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/core/number_syntax.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <array>
 #include <cmath>
 #include <condition_variable>
 #include <exception>
@@ -68,19 +70,9 @@ struct JoinAll {
 
 } // namespace
 
-const std::vector<CertificateKind>& certificate_kinds() {
-    static const std::vector<CertificateKind> kinds{
-        {QStringLiteral("ehren"), QStringLiteral("Ehrenurkunden"), QStringLiteral("ehrenurkunde")},
-        {QStringLiteral("sieger"), QStringLiteral("Siegerurkunden"),
-         QStringLiteral("siegerurkunde")},
-        {QStringLiteral("teilnahme"), QStringLiteral("Teilnahmeurkunden"),
-         QStringLiteral("teilnahmeurkunde")},
-    };
-    return kinds;
-}
-
-const std::map<QString, FieldProfile>& field_profiles() {
-    static const std::map<QString, FieldProfile> profiles = [] {
+const FieldProfile& field_profile(core::CertificateKind kind) {
+    // By kind, in kind order.
+    static const std::array<FieldProfile, core::kCertificateKinds.size()> profiles = [] {
         const FieldProfile a5{
             .pagesize = PdfCanvas::PageSize::A5,
             .paper_label = QStringLiteral("A5 hochkant"),
@@ -107,13 +99,9 @@ const std::map<QString, FieldProfile>& field_profiles() {
             .organizer_font = 12,
             .rotate_content = true,
         };
-        return std::map<QString, FieldProfile>{
-            {QStringLiteral("ehren"), a4},
-            {QStringLiteral("sieger"), a5},
-            {QStringLiteral("teilnahme"), a5},
-        };
+        return std::array<FieldProfile, core::kCertificateKinds.size()>{a4, a5, a5};
     }();
-    return profiles;
+    return profiles[static_cast<size_t>(kind)];
 }
 
 QString _certificate_base_path(const QString& out_pdf) {
@@ -137,41 +125,11 @@ QString _certificate_base_path(const QString& out_pdf) {
     return base;
 }
 
-QStringList _requested_kinds(const QString& certificate_kind) {
-    QString wanted = certificate_kind.trimmed().toLower();
-    if (wanted.isEmpty()) {
-        wanted = QStringLiteral("alle");
+std::vector<core::CertificateKind> _requested_kinds(const QString& certificate_kind) {
+    if (const auto kind = core::read_certificate_kind(certificate_kind)) {
+        return {*kind};
     }
-    if (wanted.contains(QLatin1String("ehren"))) {
-        return {QStringLiteral("ehren")};
-    }
-    if (wanted.contains(QLatin1String("sieger"))) {
-        return {QStringLiteral("sieger")};
-    }
-    if (wanted.contains(QLatin1String("teil"))) {
-        return {QStringLiteral("teilnahme")};
-    }
-    return {QStringLiteral("ehren"), QStringLiteral("sieger"), QStringLiteral("teilnahme")};
-}
-
-QString _row_kind(const Cell& urkunde) {
-    QString text;
-    if (core::is_text(urkunde)) {
-        text = core::text_of(urkunde);
-    } else if (core::is_number(urkunde)) {
-        text = core::cell_to_text(urkunde, false);
-    }
-    text = text.trimmed().toLower();
-    if (text.contains(QLatin1String("ehren"))) {
-        return QStringLiteral("ehren");
-    }
-    if (text.contains(QLatin1String("sieger"))) {
-        return QStringLiteral("sieger");
-    }
-    if (text.contains(QLatin1String("teil"))) {
-        return QStringLiteral("teilnahme");
-    }
-    return {};
+    return {core::kCertificateKinds.begin(), core::kCertificateKinds.end()};
 }
 
 QString _kind_target_path(const QString& base_path, const QString& slug, bool several_kinds) {
@@ -225,12 +183,13 @@ QString _format_points(const Cell& value) {
     return core::points_text(*number);
 }
 
-void _draw_test_page(PdfCanvas& canvas, const CertificateKind& kind, const FieldProfile& profile,
+void _draw_test_page(PdfCanvas& canvas, core::CertificateKind kind, const FieldProfile& profile,
                      const CertificateOptions& options) {
     canvas.new_page(profile.pagesize);
     const double height = canvas.page_height();
     canvas.text(mm(12), height - mm(15),
-                QStringLiteral("Kalibrier-Testseite: %1 (%2)").arg(kind.label, profile.paper_label),
+                QStringLiteral("Kalibrier-Testseite: %1 (%2)")
+                    .arg(core::certificate_kind_label(kind), profile.paper_label),
                 Font::HelveticaBold, 12);
     canvas.text(mm(12), height - mm(22),
                 QStringLiteral("Auf Normalpapier drucken, auf den Vordruck legen und "
@@ -264,27 +223,28 @@ void _draw_test_page(PdfCanvas& canvas, const CertificateKind& kind, const Field
     canvas.set_fill(Rgb{0, 0, 0});
 }
 
-QByteArray _render_kind(const CertificateOptions& options, const CertificateKind& kind,
+QByteArray _render_kind(const CertificateOptions& options, core::CertificateKind kind,
                         const DataTable& table, const std::vector<int>& rows,
                         const ProgressFn& report) {
-    const FieldProfile& profile = field_profiles().at(kind.key);
+    const FieldProfile& profile = field_profile(kind);
+    const QString label = core::certificate_kind_label(kind);
     PdfCanvas canvas(PdfCanvas::PageStreams::Plain);
     if (options.include_test_page) {
         _draw_test_page(canvas, kind, profile, options);
     }
 
-    const int first_name_col = table.column_index(QStringLiteral("Vorname"));
-    const int last_name_col = table.column_index(QStringLiteral("Nachname"));
-    int points_col = table.column_index(QStringLiteral("Gesamtpunkte"));
+    const int first_name_col = table.column_index(core::col::kVorname);
+    const int last_name_col = table.column_index(core::col::kNachname);
+    int points_col = table.column_index(core::col::kGesamtpunkte);
     if (points_col < 0) {
-        points_col = table.column_index(QStringLiteral("Punkte"));
+        points_col = table.column_index(core::col::kPunkte);
     }
     static const Cell missing;
 
     const int n = static_cast<int>(rows.size());
     for (int i = 1; i <= n; ++i) {
         if (i == 1 || i % 25 == 0) {
-            _p(QStringLiteral("%1 %2/%3…").arg(kind.label).arg(i).arg(n), report);
+            _p(QStringLiteral("%1 %2/%3…").arg(label).arg(i).arg(n), report);
         }
         const int row = rows[static_cast<size_t>(i - 1)];
         canvas.new_page(profile.pagesize);
@@ -316,33 +276,32 @@ CertificateExportResult run_certificate_export(const CertificateOptions& options
     if (table.empty()) {
         throw core::DataError(QStringLiteral("Keine Urkundendaten vorhanden."));
     }
-    const int kind_col = table.column_index(QStringLiteral("Urkunde"));
+    const int kind_col = table.column_index(core::col::kUrkunde);
     if (kind_col < 0) {
         throw core::DataError(QStringLiteral("Die Auswertung enthält keine Spalte 'Urkunde'."));
     }
 
     const QString base = _certificate_base_path(options.out_pdf);
 
-    const QStringList requested = _requested_kinds(options.certificate_kind);
-    std::map<QString, std::vector<int>> rows_of_kind;
+    const std::vector<core::CertificateKind> requested = _requested_kinds(options.certificate_kind);
+    std::array<std::vector<int>, core::kCertificateKinds.size()> rows_of_kind;
     for (int row = 0; row < table.row_count(); ++row) {
-        const QString key = _row_kind(table.at(row, kind_col));
-        if (!key.isEmpty()) {
-            rows_of_kind[key].push_back(row);
+        if (const auto kind = core::read_certificate_kind(table.at(row, kind_col))) {
+            rows_of_kind[static_cast<size_t>(*kind)].push_back(row);
         }
     }
+    const auto rows_of = [&rows_of_kind](core::CertificateKind kind) -> const std::vector<int>& {
+        return rows_of_kind[static_cast<size_t>(kind)];
+    };
 
     // The files to write, known before the first is written.
-    std::vector<std::pair<const CertificateKind*, QString>> jobs;
-    for (const CertificateKind& kind : certificate_kinds()) {
-        if (!requested.contains(kind.key)) {
+    std::vector<std::pair<core::CertificateKind, QString>> jobs;
+    for (const core::CertificateKind kind : requested) {
+        if (rows_of(kind).empty()) {
             continue;
         }
-        const auto found = rows_of_kind.find(kind.key);
-        if (found == rows_of_kind.end() || found->second.empty()) {
-            continue;
-        }
-        jobs.emplace_back(&kind, _kind_target_path(base, kind.slug, requested.size() > 1));
+        jobs.emplace_back(
+            kind, _kind_target_path(base, core::certificate_kind_slug(kind), requested.size() > 1));
     }
     if (jobs.empty()) {
         throw core::DataError(
@@ -380,8 +339,7 @@ CertificateExportResult run_certificate_export(const CertificateOptions& options
             QByteArray pdf;
             std::exception_ptr failure;
             try {
-                pdf = _render_kind(options, *jobs[j].first, table,
-                                   rows_of_kind.at(jobs[j].first->key), report);
+                pdf = _render_kind(options, jobs[j].first, table, rows_of(jobs[j].first), report);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -417,7 +375,7 @@ CertificateExportResult run_certificate_export(const CertificateOptions& options
         save_file_atomically(target, kind.pdf);
         kind.pdf = QByteArray();
         result.created_pdfs.append(target);
-        result.count += static_cast<int>(rows_of_kind.at(jobs[j].first->key).size());
+        result.count += static_cast<int>(rows_of(jobs[j].first).size());
     }
     result.out_pdf = result.created_pdfs.first();
     return result;

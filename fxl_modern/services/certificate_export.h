@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fxl_modern/core/certificate_kind.h"
 #include "fxl_modern/core/data_table.h"
 #include "fxl_modern/services/pdf_canvas.h"
 #include "fxl_modern/services/progress.h"
@@ -7,7 +8,6 @@
 #include <QPointF>
 #include <QString>
 #include <QStringList>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -22,7 +22,7 @@ struct CertificateOptions {
     core::DataTable
         summary_df;  // rows to print; needs Urkunde, uses Vorname, Nachname, Gesamtpunkte
     QString out_pdf; // base path; empty: the default certificate file
-    QString certificate_kind = QStringLiteral("Alle");      // kinds to print, by substring
+    QString certificate_kind = QStringLiteral("Alle");      // kinds to print, see _requested_kinds
     QString competition = QStringLiteral("Leichtathletik"); // marked by the cross only
     QString organizer;                                      // printed on the A5 forms
     double offset_x_mm = 0.0;                               // printer calibration
@@ -42,16 +42,6 @@ struct CertificateExportResult {
     QString certificate_kind;
 };
 
-// One certificate kind: its key, its label in progress texts and on the test page, and the
-// slug that names its file when several kinds are printed.
-struct CertificateKind {
-    QString key;
-    QString label;
-    QString slug;
-};
-// "ehren", "sieger", "teilnahme", always in this order.
-const std::vector<CertificateKind>& certificate_kinds();
-
 // Where the fields of one form lie: positions in millimetres in the kind's content system,
 // font sizes are starting sizes in points.
 struct FieldProfile {
@@ -69,8 +59,8 @@ struct FieldProfile {
     // from its left edge to the right.
     bool rotate_content = false;
 };
-// Kind key -> its form.
-const std::map<QString, FieldProfile>& field_profiles();
+// The form of a kind.
+const FieldProfile& field_profile(core::CertificateKind kind);
 
 // Writes one PDF per requested kind that has rows. Throws core::DataError for an empty table,
 // a table without Urkunde and a selection without any matching row; core::FileError before
@@ -83,18 +73,17 @@ CertificateExportResult run_certificate_export(const CertificateOptions& options
 // with ".pdf" appended when its file name has no suffix. Throws core::FileError for a folder.
 QString _certificate_base_path(const QString& out_pdf);
 
-// The kind keys a request selects: "ehren", "sieger" or "teil" anywhere in it selects that
-// kind alone, anything else all three.
-QStringList _requested_kinds(const QString& certificate_kind);
-// The kind key of an Urkunde cell, or the empty text for a row that is never printed.
-QString _row_kind(const core::Cell& urkunde);
+// The kinds a request selects, in kind order: the kind it names (core::read_certificate_kind)
+// alone, all three where it names none ("Alle", empty). A row is printed as the kind its
+// Urkunde cell names by the same reading; a row that names none is never printed.
+std::vector<core::CertificateKind> _requested_kinds(const QString& certificate_kind);
 // The file of one kind: the base path itself when it is the only kind requested, otherwise the
 // base name less a trailing "_alle_urkunden", then "_" and the slug, in the base's folder.
 QString _kind_target_path(const QString& base_path, const QString& slug, bool several_kinds);
 
 // Draws the rows (all of the kind) as one PDF and gives its bytes; the progress texts of the
 // kind go to `report`.
-QByteArray _render_kind(const CertificateOptions& options, const CertificateKind& kind,
+QByteArray _render_kind(const CertificateOptions& options, core::CertificateKind kind,
                         const core::DataTable& table, const std::vector<int>& rows,
                         const ProgressFn& report);
 
@@ -114,7 +103,7 @@ QString _format_points(const core::Cell& value);
 
 // A page of the kind's size that shows the field positions, offsets included, as crosses with
 // their field keys, for laying onto a form on plain paper.
-void _draw_test_page(PdfCanvas& canvas, const CertificateKind& kind, const FieldProfile& profile,
+void _draw_test_page(PdfCanvas& canvas, core::CertificateKind kind, const FieldProfile& profile,
                      const CertificateOptions& options);
 
 } // namespace fxl::services

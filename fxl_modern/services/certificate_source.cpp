@@ -1,6 +1,7 @@
 #include "fxl_modern/services/certificate_source.h"
 
 #include "fxl_modern/core/canonical_columns.h"
+#include "fxl_modern/core/column_names.h"
 #include "fxl_modern/core/csv_reader.h"
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/core/xlsx_reader.h"
@@ -19,9 +20,8 @@ namespace {
 // Fields that hold words even where a spreadsheet stored a number: the number then shows as
 // it was typed (123, not 123.0), in the preview, the filters and on the certificate.
 bool is_text_field(const QString& name) {
-    static const QStringList fields{QStringLiteral("Vorname"), QStringLiteral("Nachname"),
-                                    QStringLiteral("Klasse"), QStringLiteral("Wertungsgruppe"),
-                                    QStringLiteral("Wertungsklasse")};
+    static const QStringList fields{core::col::kVorname, core::col::kNachname, core::col::kKlasse,
+                                    core::col::kWertungsgruppe, core::col::kWertungsklasse};
     return fields.contains(name);
 }
 
@@ -72,9 +72,9 @@ DataTable prepare_certificate_source(const DataTable& table) {
     }
     DataTable source = canonical_without_missing(table);
     QStringList absent;
-    for (const QString& name : {QStringLiteral("Klasse"), QStringLiteral("Urkunde"),
-                                QStringLiteral("Vorname"), QStringLiteral("Nachname"),
-                                QStringLiteral("Geschlecht"), QStringLiteral("Gesamtpunkte")}) {
+    for (const QLatin1StringView name :
+         {core::col::kKlasse, core::col::kUrkunde, core::col::kVorname, core::col::kNachname,
+          core::col::kGeschlecht, core::col::kGesamtpunkte}) {
         if (!source.has_column(name)) {
             absent << name;
         }

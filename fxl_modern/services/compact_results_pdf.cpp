@@ -1,5 +1,6 @@
 #include "fxl_modern/services/compact_results_pdf.h"
 
+#include "fxl_modern/core/column_names.h"
 #include "fxl_modern/core/natural_sort.h"
 #include "fxl_modern/core/number_syntax.h"
 #include "fxl_modern/services/pdf_canvas.h"
@@ -57,7 +58,7 @@ class SummaryView {
 public:
     explicit SummaryView(const DataTable& table)
         : table_(table) {}
-    int col(const char* name) const { return table_.column_index(QString::fromLatin1(name)); }
+    int col(QLatin1StringView name) const { return table_.column_index(name); }
     const Cell& at(int row, int col) const {
         static const Cell missing;
         return col < 0 ? missing : table_.at(row, col);
@@ -79,13 +80,13 @@ public:
     explicit CompactListWriter(const DataTable& summary)
         : view_(summary)
         , summary_(summary) {
-        platz_ = view_.col("Platz");
-        klasse_ = view_.col("Klasse");
-        nachname_ = view_.col("Nachname");
-        vorname_ = view_.col("Vorname");
-        geschlecht_ = view_.col("Geschlecht");
-        punkte_ = view_.col("Gesamtpunkte");
-        urkunde_ = view_.col("Urkunde");
+        platz_ = view_.col(core::col::kPlatz);
+        klasse_ = view_.col(core::col::kKlasse);
+        nachname_ = view_.col(core::col::kNachname);
+        vorname_ = view_.col(core::col::kVorname);
+        geschlecht_ = view_.col(core::col::kGeschlecht);
+        punkte_ = view_.col(core::col::kGesamtpunkte);
+        urkunde_ = view_.col(core::col::kUrkunde);
     }
 
     QByteArray render() {
@@ -117,9 +118,9 @@ public:
 
 private:
     std::vector<Section> build_sections() const {
-        int label_col = view_.col("Wertungsklasse");
+        int label_col = view_.col(core::col::kWertungsklasse);
         if (label_col < 0) {
-            label_col = view_.col("Wertungsgruppe");
+            label_col = view_.col(core::col::kWertungsgruppe);
         }
         std::vector<Section> sections;
         QHash<QString, size_t> index;

@@ -1,6 +1,7 @@
 #include "fxl_modern/services/discipline_profile.h"
 
 #include "fxl_modern/core/canonical_columns.h"
+#include "fxl_modern/core/column_names.h"
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/core/number_syntax.h"
 
@@ -67,17 +68,17 @@ ProfileMap build_profile(const core::DataTable& raw) {
     const bool canonical = core::normalize_columns(std::move(headers)).column_names() == names;
     const DataTable renamed = canonical ? DataTable{} : core::normalize_columns(raw);
     const DataTable& t = canonical ? raw : renamed;
-    const int disc = t.column_index(QStringLiteral("Disziplin"));
+    const int disc = t.column_index(core::col::kDisziplin);
     if (disc < 0) {
         throw core::MissingColumnError(
             QStringLiteral("Die Ergebnisdaten enthalten keine Spalte „Disziplin“."));
     }
-    const int messart = t.column_index(QStringLiteral("Messart"));
-    const int einheit = t.column_index(QStringLiteral("Einheit"));
-    const int wertung = t.column_index(QStringLiteral("Wertung"));
-    const int richtung = t.column_index(QStringLiteral("Richtung"));
-    const int beste_n = t.column_index(QStringLiteral("Beste_N"));
-    const int max_versuche = t.column_index(QStringLiteral("Max_Versuche"));
+    const int messart = t.column_index(core::col::kMessart);
+    const int einheit = t.column_index(core::col::kEinheit);
+    const int wertung = t.column_index(core::col::kWertung);
+    const int richtung = t.column_index(core::col::kRichtung);
+    const int beste_n = t.column_index(core::col::kBesteN);
+    const int max_versuche = t.column_index(core::col::kMaxVersuche);
 
     for (const auto& part : t.split_by({disc})) {
         const Cell& name = part.key.front();

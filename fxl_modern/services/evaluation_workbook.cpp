@@ -1,5 +1,6 @@
 #include "fxl_modern/services/evaluation_workbook.h"
 
+#include "fxl_modern/core/column_names.h"
 #include "fxl_modern/core/group_functions.h"
 #include "fxl_modern/core/natural_sort.h"
 #include "fxl_modern/services/ranking_engine.h"
@@ -131,12 +132,12 @@ std::vector<XlsxSheet> evaluation_workbook_sheets(const DataTable& summary,
         sheets.push_back(
             XlsxSheet{names.add(QStringLiteral("Disziplinen")), &discipline_info, std::nullopt});
     }
-    const int group_col = summary.column_index(QStringLiteral("Wertungsgruppe"));
+    const int group_col = summary.column_index(core::col::kWertungsgruppe);
     if (summary.row_count() == 0 || group_col < 0) {
         return sheets;
     }
-    const int sex_col = summary.column_index(QStringLiteral("Geschlecht"));
-    const int class_col = summary.column_index(QStringLiteral("Klasse"));
+    const int sex_col = summary.column_index(core::col::kGeschlecht);
+    const int class_col = summary.column_index(core::col::kKlasse);
 
     std::vector<int> all(static_cast<size_t>(summary.row_count()));
     for (int r = 0; r < summary.row_count(); ++r) {

@@ -1,5 +1,6 @@
 #include "fxl_modern/services/qr_sheet_export.h"
 
+#include "fxl_modern/core/column_names.h"
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/core/qr_payload.h"
 #include "fxl_modern/core/safe_file_name.h"
@@ -210,9 +211,9 @@ std::vector<QrCodeImage> _build_qr_images(const core::DataTable& students) {
 QByteArray _render_pdf(const core::DataTable& students, const std::vector<int>& rows,
                        const std::vector<QrCodeImage>& codes, const QrLayout& layout,
                        bool cut_guides) {
-    const int vorname = students.column_index(QStringLiteral("Vorname"));
-    const int nachname = students.column_index(QStringLiteral("Nachname"));
-    const int klasse = students.column_index(QStringLiteral("Klasse"));
+    const int vorname = students.column_index(core::col::kVorname);
+    const int nachname = students.column_index(core::col::kNachname);
+    const int klasse = students.column_index(core::col::kKlasse);
     const int per_page = std::max(1, layout.per_page());
 
     PdfCanvas canvas;
@@ -259,11 +260,11 @@ QrExportResult run_qr_export(const QrExportOptions& options) {
         throw core::DataError(message);
     }
 
-    const int vorname = students.column_index(QStringLiteral("Vorname"));
-    const int nachname = students.column_index(QStringLiteral("Nachname"));
-    const int klasse = students.column_index(QStringLiteral("Klasse"));
-    const int geschlecht = students.column_index(QStringLiteral("Geschlecht"));
-    const int geburtstag = students.column_index(QStringLiteral("Geburtstag"));
+    const int vorname = students.column_index(core::col::kVorname);
+    const int nachname = students.column_index(core::col::kNachname);
+    const int klasse = students.column_index(core::col::kKlasse);
+    const int geschlecht = students.column_index(core::col::kGeschlecht);
+    const int geburtstag = students.column_index(core::col::kGeburtstag);
     const auto cell_or_empty = [&students](int row, int col) -> core::Cell {
         return col < 0 ? core::Cell(QString()) : students.at(row, col);
     };

@@ -1,5 +1,7 @@
 #include "fxl_modern/services/required_categories.h"
 
+#include "fxl_modern/core/column_names.h"
+
 #include <QHash>
 
 namespace fxl::services {
@@ -42,7 +44,7 @@ QSet<QString> _present_required_categories(const core::DataTable& table) {
     if (table.row_count() == 0) {
         return present;
     }
-    for (const auto& column : {QStringLiteral("Kategorie"), QStringLiteral("Disziplin")}) {
+    for (const QLatin1StringView column : {core::col::kKategorie, core::col::kDisziplin}) {
         const int col = table.column_index(column);
         if (col < 0) {
             continue;

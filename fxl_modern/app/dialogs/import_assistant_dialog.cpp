@@ -9,6 +9,7 @@
 #include "fxl_modern/app/widgets/mapping_combos.h"
 #include "fxl_modern/app/widgets/table_view_setup.h"
 #include "fxl_modern/core/canonical_columns.h"
+#include "fxl_modern/core/column_names.h"
 #include "fxl_modern/core/csv_reader.h"
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/services/loaders.h"
@@ -38,20 +39,18 @@ const QString kSeparator = QStringLiteral(", ");
 const QString kMore = QStringLiteral(" …");
 
 const QStringList& core_columns() {
-    static const QStringList names{QStringLiteral("Vorname"),    QStringLiteral("Nachname"),
-                                   QStringLiteral("Klasse"),     QStringLiteral("Geschlecht"),
-                                   QStringLiteral("Geburtstag"), QStringLiteral("Disziplin"),
-                                   QStringLiteral("Ergebnis")};
+    static const QStringList names{
+        core::col::kVorname,    core::col::kNachname,  core::col::kKlasse,  core::col::kGeschlecht,
+        core::col::kGeburtstag, core::col::kDisziplin, core::col::kErgebnis};
     return names;
 }
 
 const QStringList& metadata_columns() {
-    static const QStringList names{
-        QStringLiteral("Endwert"),       QStringLiteral("Endwert_Anzeige"),
-        QStringLiteral("Ergebnis_Wert"), QStringLiteral("Versuch"),
-        QStringLiteral("Wertung"),       QStringLiteral("Beste_N"),
-        QStringLiteral("Max_Versuche"),  QStringLiteral("Messart"),
-        QStringLiteral("Kategorie"),     QStringLiteral("Timestamp")};
+    static const QStringList names{core::col::kEndwert,      core::col::kEndwertAnzeige,
+                                   core::col::kErgebnisWert, core::col::kVersuch,
+                                   core::col::kWertung,      core::col::kBesteN,
+                                   core::col::kMaxVersuche,  core::col::kMessart,
+                                   core::col::kKategorie,    core::col::kTimestamp};
     return names;
 }
 
@@ -260,7 +259,7 @@ QStringList ImportAssistantDialog::_overview_lines() const {
             lines.push_back(QStringLiteral("Erkannte Metadaten: ") + meta_present.join(kSeparator));
         }
         const QStringList disciplines =
-            core::distinct_texts(df, df.column_index(QStringLiteral("Disziplin")));
+            core::distinct_texts(df, df.column_index(core::col::kDisziplin));
         lines.push_back(
             disciplines.isEmpty()
                 ? QStringLiteral(
@@ -301,7 +300,7 @@ void ImportAssistantDialog::_update_mapping_hint() {
         return;
     }
     mapping_hint->setText(QStringLiteral("Zuordnung vollständig (%1).")
-                              .arg(mapping.value(QStringLiteral("Geburtstag")).isEmpty()
+                              .arg(mapping.value(core::col::kGeburtstag).isEmpty()
                                        ? QStringLiteral("ohne Geburtsdatum")
                                        : QStringLiteral("mit Geburtsdatum")));
 }

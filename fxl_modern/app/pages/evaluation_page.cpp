@@ -8,6 +8,7 @@
 #include "fxl_modern/app/shell/page_host.h"
 #include "fxl_modern/app/widgets/csv_file_list.h"
 #include "fxl_modern/app/widgets/layout_helpers.h"
+#include "fxl_modern/core/column_names.h"
 #include "fxl_modern/core/default_paths.h"
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/core/group_functions.h"
@@ -659,8 +660,7 @@ void EvaluationPage::_on_eval_export_success(const services::EvaluationResult& r
 }
 
 QString EvaluationPage::_preview_grouping_column(const core::DataTable& table) {
-    for (const QString& name :
-         {QStringLiteral("Wertungsklasse"), QStringLiteral("Wertungsgruppe")}) {
+    for (const QLatin1StringView name : {core::col::kWertungsklasse, core::col::kWertungsgruppe}) {
         if (table.has_column(name)) {
             return name;
         }

@@ -6,6 +6,7 @@
 #include "fxl_modern/app/widgets/layout_helpers.h"
 #include "fxl_modern/app/widgets/mapping_combos.h"
 #include "fxl_modern/core/canonical_columns.h"
+#include "fxl_modern/core/column_names.h"
 #include "fxl_modern/core/csv_reader.h"
 #include "fxl_modern/core/default_paths.h"
 #include "fxl_modern/core/errors.h"
@@ -351,7 +352,7 @@ void QrPage::_update_student_mapping_status() {
     }
     student_mapping_hint->setText(
         QStringLiteral("Zuordnung vollständig. ") +
-        (mapping.value(QStringLiteral("Geburtstag")).isEmpty()
+        (mapping.value(core::col::kGeburtstag).isEmpty()
              ? QStringLiteral("Geburtsdatum ist aktuell nicht zugeordnet.")
              : QStringLiteral("Geburtsdatum wird mit exportiert.")));
 }

@@ -128,6 +128,7 @@ private slots:
     void compact_preview_columns();
     void filters_data();
     void filters();
+    void kinds_counted_filtered_and_printed_alike();
     void new_source_resets_only_the_group();
     void refused_sources_keep_the_page();
     void import_files();
@@ -433,6 +434,40 @@ void TestCertificatePage::filters() {
     // The filtered table keeps every column of the source.
     QCOMPARE(w.certificate.certificate_filtered_df.column_names(),
              w.certificate.certificate_source_df.column_names());
+}
+
+// Kinds written by hand are read one way: what the meta label counts, the type filter keeps
+// and the print writes are the same rows.
+void TestCertificatePage::kinds_counted_filtered_and_printed_alike() {
+    QTemporaryDir dir;
+    Window w;
+    w.take_over(fxl::test::make_summary({
+        {"5a", "5a", "w", "Meyer", "Anna", 5, 1, "Ehren- und Siegerurkunde"},
+        {"5a", "5a", "w", "Klein", "Lena", 9, 2, "Siegerurkunde"},
+        {"5a", "5a", "m", "Maier", "Tom", 11, 3, "Teilurkunde"},
+        {"5a", "5a", "m", "Braun", "Paul", 14, 4, "Siegeurkunde"},
+    }));
+    QCOMPARE(w.certificate.cert_meta_label->text(),
+             QStringLiteral("4 Datensätze in der Vorschau • Ehrenurkunde: 1 | Siegerurkunde: 1 | "
+                            "Teilnahmeurkunde: 1"));
+    choose(w.certificate.cmb_cert_type_filter, QStringLiteral("Siegerurkunde"));
+    QCOMPARE(w.preview_names(), QStringList{"Lena Klein"});
+    QCOMPARE(w.certificate.cert_meta_label->text(),
+             QStringLiteral("1 Datensätze in der Vorschau • Siegerurkunde: 1"));
+    choose(w.certificate.cmb_cert_type_filter, QStringLiteral("Teilnahmeurkunde"));
+    QCOMPARE(w.preview_names(), QStringList{"Tom Maier"});
+
+    choose(w.certificate.cmb_cert_type_filter, QStringLiteral("Alle Urkunden"));
+    w.certificate.cert_output->setText(
+        QDir(dir.path()).filePath("fxl_urkundendruck_alle_urkunden.pdf"));
+    w.print_and_wait();
+    QCOMPARE(printed_names(QDir(dir.path()).filePath("fxl_urkundendruck_ehrenurkunde.pdf")),
+             QStringList{"Anna Meyer"});
+    QCOMPARE(printed_names(QDir(dir.path()).filePath("fxl_urkundendruck_siegerurkunde.pdf")),
+             QStringList{"Lena Klein"});
+    QCOMPARE(printed_names(QDir(dir.path()).filePath("fxl_urkundendruck_teilnahmeurkunde.pdf")),
+             QStringList{"Tom Maier"});
+    QVERIFY(w.boxes.value(0).text.contains(QStringLiteral("Datensätze: 3\n")));
 }
 
 void TestCertificatePage::new_source_resets_only_the_group() {

@@ -1,3 +1,4 @@
+#include "app/dialog_driver.h"
 #include "app/recording_window.h"
 
 #include "fxl_modern/app/look/platform_fixes.h"
@@ -74,6 +75,8 @@ private slots:
     void platform_fixes_only_raise();
     void combo_delegate_installed();
     void sidebar_button_class();
+    void dialogs_ask_through_the_window_data();
+    void dialogs_ask_through_the_window();
 
 private:
     QTemporaryDir dir_;
@@ -420,6 +423,52 @@ void TestMainWindow::sidebar_button_class() {
     QCOMPARE(button.text(), QStringLiteral("gestylt"));
     QVERIFY(button.isCheckable());
     QCOMPARE(button.cursor().shape(), Qt::PointingHandCursor);
+}
+
+void TestMainWindow::dialogs_ask_through_the_window_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<QString>("box");
+
+    const int eval = page_index(Page::Evaluation);
+    QTest::newRow("group configuration") << eval << "Gruppen konfigurieren…"
+                                         << "Kombinieren →"
+                                         << "Hinweis: Bitte mindestens zwei freie Werte auswählen.";
+    QTest::newRow("discipline profile")
+        << eval << "Profil öffnen…"
+        << "Profil aus CSV neu aufbauen"
+        << "Hinweis: Das Profil kann erst aus CSV-Dateien neu aufgebaut werden, wenn "
+           "Auswertungsdateien geladen wurden.";
+    QTest::newRow("import assistant") << page_index(Page::Qr) << "Schüler-CSV auswählen…"
+                                      << "Import übernehmen"
+                                      << "Hinweis: Bitte Pflichtfelder zuordnen: Geschlecht";
+}
+
+// A dialog opened from a page tells the teacher through the window's hooks, like the pages do.
+void TestMainWindow::dialogs_ask_through_the_window() {
+    QFETCH(int, page);
+    QFETCH(QString, opener);
+    QFETCH(QString, press);
+    QFETCH(QString, box);
+
+    RecordingWindow window;
+    if (opener == QStringLiteral("Gruppen konfigurieren…")) {
+        const QString results = dir_.filePath("dialog_results.csv");
+        write_file(results, "Vorname;Nachname;Klasse;Geschlecht;Disziplin;Ergebnis\n"
+                            "A;B;5a;w;Sprint;7,1\nC;D;5b;m;Sprint;7,4\n");
+        window.evaluation._add_eval_paths({results});
+    }
+    const QString students = dir_.filePath("dialog_students.csv");
+    write_file(students, "Vorname;Nachname;Klasse\nA;B;5a\n");
+    window.open_files_answer = {students};
+    window.stack->setCurrentIndex(page);
+    window.show();
+
+    const ModalAnswer answer([&press](QDialog* dialog) { click_button(dialog, press); });
+    click_button(window.stack->currentWidget(), opener);
+    QVERIFY(answer.answered());
+    QCOMPARE(window.shown(), QStringList{box});
 }
 
 QTEST_MAIN(TestMainWindow)
