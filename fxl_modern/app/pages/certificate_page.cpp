@@ -2,7 +2,6 @@
 
 #include "fxl_modern/app/look/minimum_heights.h"
 #include "fxl_modern/app/pages/compact_preview.h"
-#include "fxl_modern/app/shell/app_constants.h"
 #include "fxl_modern/app/shell/page_host.h"
 #include "fxl_modern/app/widgets/calibration_offset_input.h"
 #include "fxl_modern/app/widgets/data_table_model.h"
@@ -44,6 +43,9 @@ const QString kAllKinds = QStringLiteral("Alle Urkunden");
 const QString kAllGroups = QStringLiteral("Alle Gruppen");
 const QString kCurrentFilter = QStringLiteral("Aktueller Filter");
 const QString kNothingImported = QStringLiteral("Noch keine Ergebnisse importiert.");
+// The source label of the latest evaluation, taken over by its button or handed on after an
+// export.
+const QString kLatestEvaluation = QStringLiteral("Letzte Auswertung aus diesem Projekt");
 // The rows the preview shows at least (the print button stays in view at the first window
 // size); where the window is too low for them, the page scrolls.
 constexpr int kPreviewRows = 4;
@@ -293,7 +295,7 @@ void CertificatePage::use_latest_evaluation_for_certificates() {
         return;
     }
     try {
-        _set_certificate_source_df(latest_summary_df, QString::fromUtf8(LATEST_EVALUATION_LABEL));
+        _set_certificate_source_df(latest_summary_df, kLatestEvaluation);
         host_._set_status(QStringLiteral("Letzte Auswertung für Urkundendruck übernommen."));
     } catch (const std::exception& e) {
         host_._show_message(QMessageBox::Critical, QStringLiteral("Fehler"),
@@ -307,7 +309,7 @@ void CertificatePage::_keep_latest_summary(const core::DataTable& summary) {
 
 void CertificatePage::_take_over_exported_summary(const core::DataTable& summary) {
     try {
-        _set_certificate_source_df(summary, QString::fromUtf8(LATEST_EVALUATION_LABEL));
+        _set_certificate_source_df(summary, kLatestEvaluation);
     } catch (...) {
         // The workbook is written; the page can still load it from the file.
     }
