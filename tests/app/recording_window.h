@@ -1,79 +1,14 @@
 #pragma once
 
+#include "app/recording_hooks.h"
+
 #include "fxl_modern/app/pages/certificate_page.h"
 #include "fxl_modern/app/pages/evaluation_page.h"
 #include "fxl_modern/app/pages/qr_page.h"
 #include "fxl_modern/app/shell/main_window.h"
-#include "fxl_modern/app/shell/message_hooks.h"
 
 #include <QLabel>
-#include <QList>
-#include <QMessageBox>
 #include <QString>
-#include <QStringList>
-
-// Message hooks whose boxes are recorded and answered at once instead of blocking, and whose
-// file choosers give the answers set by the test. The window's hooks are the only way the
-// program shows a box or a chooser, so this answers every one of them: on the window
-// (RecordingWindow) and for a dialog tested on its own (RecordingHooks).
-template <typename Base>
-class Recording : public Base {
-public:
-    struct Box {
-        QMessageBox::Icon icon;
-        QString title;
-        QString text;
-    };
-
-    QList<Box> boxes;
-    bool choose_open = false;  // answer of the open offer
-    bool desktop_opens = true; // what the desktop reports
-    QStringList opened;        // paths handed to the desktop
-
-    // Answers of the file dialogs; each records the dialog's title. Empty: cancelled.
-    QStringList open_files_answer;
-    QString save_file_answer;
-    QStringList file_dialogs;
-
-    // The boxes as "title: text", in the order shown.
-    QStringList shown() const {
-        QStringList lines;
-        for (const Box& box : boxes) {
-            lines.push_back(box.title + QStringLiteral(": ") + box.text);
-        }
-        return lines;
-    }
-
-    QMessageBox::StandardButton _show_message(QMessageBox::Icon icon, const QString& title,
-                                              const QString& text,
-                                              QMessageBox::StandardButtons) override {
-        boxes.push_back({icon, title, text});
-        return QMessageBox::Ok;
-    }
-    bool _ask_to_open(const QString& title, const QString& message, const QString&) override {
-        boxes.push_back({QMessageBox::Information, title, message});
-        return choose_open;
-    }
-    bool _open_with_desktop(const QString& path) override {
-        opened.push_back(path);
-        return desktop_opens;
-    }
-    QStringList _pick_open_files(const QString& title, const QString&, const QString&) override {
-        file_dialogs.push_back(title);
-        return open_files_answer;
-    }
-    QString _pick_open_file(const QString& title, const QString&, const QString&) override {
-        file_dialogs.push_back(title);
-        return open_files_answer.value(0);
-    }
-    QString _pick_save_file(const QString& title, const QString&, const QString&) override {
-        file_dialogs.push_back(title);
-        return save_file_answer;
-    }
-};
-
-// The hooks a dialog tested on its own is given.
-using RecordingHooks = Recording<fxl::app::MessageHooks>;
 
 // A main window whose message boxes and file dialogs are answered by the test.
 class RecordingWindow : public Recording<fxl::app::MainWindow> {

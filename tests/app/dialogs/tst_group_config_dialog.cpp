@@ -1,5 +1,5 @@
 #include "app/dialog_driver.h"
-#include "app/recording_window.h"
+#include "app/recording_hooks.h"
 
 #include "fxl_modern/app/dialogs/group_config_dialog.h"
 #include "fxl_modern/app/look/style_sheet.h"

@@ -1,5 +1,5 @@
 #include "app/dialog_driver.h"
-#include "app/recording_window.h"
+#include "app/recording_hooks.h"
 
 #include "fxl_modern/app/dialogs/import_assistant_dialog.h"
 #include "fxl_modern/app/widgets/data_table_model.h"
