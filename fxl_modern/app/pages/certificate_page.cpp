@@ -503,14 +503,14 @@ void CertificatePage::run_certificate_export() {
     options.source_path = certificate_source_file; // no PDF may replace the file read
     options.progress = host_._progress_callback();
 
-    host_._set_status(QStringLiteral("Erstelle Urkunden-PDF…"));
     host_._start_worker(
         [options = std::move(options)]() -> QVariant {
             return QVariant::fromValue(services::run_certificate_export(options));
         },
         [this](const QVariant& result) {
             _on_certificate_export_success(result.value<services::CertificateExportResult>());
-        });
+        },
+        {QStringLiteral("Erstelle Urkunden-PDF…"), QStringLiteral("Urkunden-PDF fehlgeschlagen.")});
 }
 
 void CertificatePage::_on_certificate_export_success(

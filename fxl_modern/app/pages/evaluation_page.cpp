@@ -563,12 +563,12 @@ void EvaluationPage::open_full_ranking_preview() {
     services::EvaluationOptions options = _build_preview_options();
     // The preview reports no progress: the start text stays until its end text.
     options.progress = nullptr;
-    host_._set_status(QStringLiteral("Berechne Vorschau…"));
     host_._start_worker(
         [options] { return wrap(services::build_evaluation_preview(options)); },
         [this, started = EvaluationRunStart{eval_files, profile}](const QVariant& result) {
             _on_full_preview_success(result.value<services::EvaluationResult>(), started);
-        });
+        },
+        {QStringLiteral("Berechne Vorschau…"), QStringLiteral("Vorschau fehlgeschlagen.")});
 }
 
 void EvaluationPage::run_eval_export() {
@@ -580,12 +580,12 @@ void EvaluationPage::run_eval_export() {
         return;
     }
     const services::EvaluationOptions options = _build_preview_options();
-    host_._set_status(QStringLiteral("Starte Auswertung…"));
     host_._start_worker(
         [options] { return wrap(services::run_evaluation_export(options)); },
         [this, started = EvaluationRunStart{eval_files, profile}](const QVariant& result) {
             _on_eval_export_success(result.value<services::EvaluationResult>(), started);
-        });
+        },
+        {QStringLiteral("Starte Auswertung…"), QStringLiteral("Auswertung fehlgeschlagen.")});
 }
 
 bool EvaluationPage::_store_latest_results(const services::EvaluationResult& result,

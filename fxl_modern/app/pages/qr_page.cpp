@@ -251,9 +251,10 @@ void QrPage::run_qr_export() {
         .qr_per_page = cmb_qr_per_page->currentText().toInt(),
         .progress = host_._progress_callback(),
     };
-    host_._set_status(QStringLiteral("Starte QR-Export…"));
-    host_._start_worker([options] { return QVariant::fromValue(services::run_qr_export(options)); },
-                        [this](const QVariant& result) { _on_qr_export_success(result); });
+    host_._start_worker(
+        [options] { return QVariant::fromValue(services::run_qr_export(options)); },
+        [this](const QVariant& result) { _on_qr_export_success(result); },
+        {QStringLiteral("Starte QR-Export…"), QStringLiteral("QR-Export fehlgeschlagen.")});
 }
 
 void QrPage::_on_qr_export_success(const QVariant& result) {

@@ -65,10 +65,13 @@ public:
 
     // ---- Background task, error dialog, open offer (main_window_task.cpp) -----------------
 
-    void _start_worker(WorkerThread::Task fn,
-                       std::function<void(const QVariant&)> on_success = nullptr) override;
+    bool _start_worker(WorkerThread::Task fn,
+                       std::function<void(const QVariant&)> on_success = nullptr,
+                       const TaskStatus& status = {}) override;
     services::ProgressFn _progress_callback() const override;
-    void _on_worker_error(const QString& report);
+    // The error dialog of a failed task; `failed_status`, when not empty, replaces the status
+    // line first, so that it no longer shows the task's last progress text.
+    void _on_worker_error(const QString& report, const QString& failed_status = QString());
     void _offer_to_open_file(const QString& title, const QString& message, const QString& path,
                              const QString& open_label = QStringLiteral("Öffnen")) override;
 

@@ -24,19 +24,23 @@ QString write_error_log(const QString& report) {
 
 } // namespace
 
-void MainWindow::_start_worker(WorkerThread::Task fn,
-                               std::function<void(const QVariant&)> on_success) {
+bool MainWindow::_start_worker(WorkerThread::Task fn,
+                               std::function<void(const QVariant&)> on_success,
+                               const TaskStatus& status) {
     if (current_worker && current_worker->isRunning()) {
         _show_message(QMessageBox::Information, QStringLiteral("Hinweis"),
                       QStringLiteral("Es läuft bereits ein Vorgang."));
-        return;
+        return false;
     }
     // A task that has ended but whose finished notice is still queued.
     _clear_current_worker();
 
     auto worker = std::make_unique<WorkerThread>(std::move(fn));
     connect(worker.get(), &WorkerThread::progress, this, &MainWindow::_set_status);
-    connect(worker.get(), &WorkerThread::error, this, &MainWindow::_on_worker_error);
+    connect(worker.get(), &WorkerThread::error, this,
+            [this, failed = status.failed](const QString& report) {
+                _on_worker_error(report, failed);
+            });
     if (on_success) {
         connect(worker.get(), &WorkerThread::success, this, std::move(on_success));
     }
@@ -49,7 +53,12 @@ void MainWindow::_start_worker(WorkerThread::Task fn,
     });
     current_worker = std::move(worker);
     progress_channel_->attach(current_worker.get());
+    // Before the thread runs, so that its first progress text follows the start text.
+    if (!status.started.isEmpty()) {
+        _set_status(status.started);
+    }
     current_worker->start();
+    return true;
 }
 
 void MainWindow::_clear_current_worker() {
@@ -65,7 +74,10 @@ services::ProgressFn MainWindow::_progress_callback() const {
     return [channel = progress_channel_](const QString& text) { channel->send(text); };
 }
 
-void MainWindow::_on_worker_error(const QString& report) {
+void MainWindow::_on_worker_error(const QString& report, const QString& failed_status) {
+    if (!failed_status.isEmpty()) {
+        _set_status(failed_status);
+    }
     const QString log_path = write_error_log(report);
     QString hint = failure_hint(report);
     if (!log_path.isEmpty()) {

@@ -10,6 +10,14 @@
 
 namespace fxl::app {
 
+// What the status line says of a background task: `started` once it runs (a refused start
+// writes nothing, so the line keeps telling what really runs), `failed` when it fails. An empty
+// text leaves the status line as it is.
+struct TaskStatus {
+    QString started;
+    QString failed;
+};
+
 // What the window gives its pages: the status line, the one background task, the offer to open
 // a written file, and the message hooks through which a page and its dialogs reach the teacher.
 // Pages know nothing else of the window, and nothing of each other.
@@ -18,9 +26,10 @@ public:
     // Replaces the text of the status line.
     virtual void _set_status(const QString& text) = 0;
     // Starts `fn` as the one background task; refused with a notice while another one runs.
-    // `on_success` receives the task's result on the window thread.
-    virtual void _start_worker(WorkerThread::Task fn,
-                               std::function<void(const QVariant&)> on_success = nullptr) = 0;
+    // `on_success` receives the task's result on the window thread. False when refused.
+    virtual bool _start_worker(WorkerThread::Task fn,
+                               std::function<void(const QVariant&)> on_success = nullptr,
+                               const TaskStatus& status = {}) = 0;
     // A progress callback for a service: its texts reach the status line while a task runs.
     virtual services::ProgressFn _progress_callback() const = 0;
     // Offers to open a file an export wrote.

@@ -916,11 +916,13 @@ void TestCertificatePage::print_refusals_and_failures() {
                  "Für die gewählte Auswahl wurden keine passenden Urkunden gefunden.")),
              qPrintable(w.boxes[0].text));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
-    QCOMPARE(w.status(), QStringLiteral("Erstelle Urkunden-PDF…"));
+    // The status line no longer claims that the print runs.
+    QCOMPARE(w.status(), QStringLiteral("Urkunden-PDF fehlgeschlagen."));
     QCOMPARE(names_of(w.certificate.certificate_filtered_df),
              QStringList({"Anna Meyer", "Tom Maier", "Jonas Annaberg"}));
 
-    // While another task runs the start is refused with the task's notice; the start text stays.
+    // While another task runs the start is refused with the task's notice; no start text is
+    // written, as nothing was started.
     QSemaphore release;
     w._start_worker([&release]() -> QVariant {
         release.acquire();
@@ -930,7 +932,7 @@ void TestCertificatePage::print_refusals_and_failures() {
     click(&w, QStringLiteral("Druck-PDF erzeugen"));
     QCOMPARE(w.boxes.size(), 1);
     QCOMPARE(w.boxes[0].text, QStringLiteral("Es läuft bereits ein Vorgang."));
-    QCOMPARE(w.status(), QStringLiteral("Erstelle Urkunden-PDF…"));
+    QCOMPARE(w.status(), QStringLiteral("Urkunden-PDF fehlgeschlagen."));
     release.release();
     QTRY_VERIFY_WITH_TIMEOUT(!w.current_worker, 30000);
     QCOMPARE(w.boxes.size(), 1);

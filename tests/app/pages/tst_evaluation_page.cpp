@@ -839,6 +839,7 @@ void TestEvaluationPage::failing_export_keeps_latest_results() {
     QCOMPARE(window.boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(window.boxes[0].title, QStringLiteral("Fehler"));
     QVERIFY(window.boxes[0].text.contains(QStringLiteral("Details stehen in: ")));
+    QCOMPARE(window.status(), QStringLiteral("Auswertung fehlgeschlagen."));
 
     QCOMPARE(window.evaluation.preview_summary_df.row_count(), 8);
     QCOMPARE(window.evaluation.preview_summary_df.column_names(), summary_columns);

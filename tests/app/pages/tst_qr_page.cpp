@@ -659,9 +659,9 @@ void TestQrPage::incomplete_mapping_reaches_the_error_dialog() {
                                    "Details stehen in: " +
                                        log);
     QVERIFY(QDir(out.path()).isEmpty());
-    // The page keeps its state; the status line keeps the start text.
+    // The page keeps its state; the status line says that the export failed.
     QCOMPARE(window.qr.student_files.size(), 1);
-    QCOMPARE(window.status(), "Starte QR-Export…");
+    QCOMPARE(window.status(), "QR-Export fehlgeschlagen.");
 }
 
 // The combos come from the first list; a second list that names its columns otherwise still
@@ -735,7 +735,8 @@ void TestQrPage::second_start_is_refused_and_the_first_export_finishes() {
     QCOMPARE(window.boxes.size(), 1);
     QCOMPARE(window.boxes[0].title, "Hinweis");
     QCOMPARE(window.boxes[0].text, "Es läuft bereits ein Vorgang.");
-    QCOMPARE(window.status(), "Starte QR-Export…");
+    // Nothing was started, so no start text replaces what the line says.
+    QCOMPARE(window.status(), "Zweiter Versuch");
 
     release.release();
     QTRY_VERIFY_WITH_TIMEOUT(!window.current_worker, 20000);

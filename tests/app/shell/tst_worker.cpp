@@ -50,6 +50,8 @@ private slots:
     void failure_shows_hint_and_writes_log();
     void failure_without_log();
     void second_task_refused_while_one_runs();
+    void status_line_tells_what_runs_data();
+    void status_line_tells_what_runs();
     void progress_in_order_and_dropped_after_clear();
     void open_offer();
 };
@@ -222,6 +224,58 @@ void TestWorker::second_task_refused_while_one_runs() {
     QTRY_VERIFY_WITH_TIMEOUT(!window.current_worker, 10000);
     QVERIFY(first_done);
     QVERIFY(!second_ran);
+}
+
+void TestWorker::status_line_tells_what_runs_data() {
+    QTest::addColumn<bool>("busy");  // another task runs when this one is started
+    QTest::addColumn<bool>("fails"); // the task throws after its progress text
+    QTest::addColumn<QString>("after_start");
+    QTest::addColumn<QString>("at_end");
+
+    QTest::newRow("succeeds") << false << false << "Starte Export…"
+                              << "Export fertig.";
+    QTest::newRow("fails after a progress text") << false << true << "Starte Export…"
+                                                 << "Export fehlgeschlagen.";
+    // The refused start writes nothing: the line keeps telling what really runs.
+    QTest::newRow("refused while another runs") << true << false << "Anderer Vorgang 3/9…"
+                                                << "Anderer Vorgang 3/9…";
+}
+
+void TestWorker::status_line_tells_what_runs() {
+    QFETCH(bool, busy);
+    QFETCH(bool, fails);
+    QFETCH(QString, after_start);
+    QFETCH(QString, at_end);
+
+    RecordingWindow window;
+    QSemaphore other_done;
+    if (busy) {
+        window._start_worker([&other_done] {
+            other_done.acquire();
+            return QVariant();
+        });
+        window._set_status(QStringLiteral("Anderer Vorgang 3/9…"));
+    }
+    const fxl::services::ProgressFn progress = window._progress_callback();
+    QSemaphore go;
+    const bool started = window._start_worker(
+        [&go, progress, fails]() -> QVariant {
+            go.acquire();
+            fxl::services::_p(QStringLiteral("Schreibe Export 1/2…"), progress);
+            if (fails) {
+                throw fxl::core::FileError(QStringLiteral("Platte voll."));
+            }
+            return QVariant();
+        },
+        [&window](const QVariant&) { window._set_status(QStringLiteral("Export fertig.")); },
+        {QStringLiteral("Starte Export…"), QStringLiteral("Export fehlgeschlagen.")});
+    QCOMPARE(started, !busy);
+    QCOMPARE(window.status(), after_start);
+    go.release();
+    other_done.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.current_worker, 10000);
+    QCOMPARE(window.status(), at_end);
+    QCOMPARE(window.boxes.size(), busy || fails ? 1 : 0);
 }
 
 void TestWorker::progress_in_order_and_dropped_after_clear() {
