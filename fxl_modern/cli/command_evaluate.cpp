@@ -113,7 +113,12 @@ int command_evaluate(const QStringList& arguments) {
     print_notices(result.notices);
     print_paths({result.out_xlsx.value_or(QString()), result.out_csv.value_or(QString()),
                  result.out_compact_pdf.value_or(QString())});
-    return kExitOk;
+    // The files written stay listed; an extra that was asked for and is missing is a failure
+    // of the command, so that a script does not go on without it.
+    for (const services::FailedOutput& failed : result.failed_outputs) {
+        print_err(services::failed_output_message(failed));
+    }
+    return result.failed_outputs.isEmpty() ? kExitOk : kExitFailure;
 }
 
 } // namespace fxl::cli

@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <exception>
+#include <functional>
 #include <future>
 
 namespace fxl::services {
@@ -25,7 +27,27 @@ QString beside(const QString& workbook, const QString& ending) {
     return QDir(info.path()).filePath(info.completeBaseName() + ending);
 }
 
+// Writes one extra output; a failure is recorded instead of thrown, since the workbook the
+// teacher asked for first already stands.
+void write_extra(EvaluationResult& result, const QString& what, const QString& path,
+                 const std::function<void()>& write) {
+    try {
+        write();
+    } catch (const std::exception& e) {
+        result.failed_outputs.push_back({what, path, core::error_message(e)});
+    } catch (...) {
+        result.failed_outputs.push_back(
+            {what, path,
+             QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden.")
+                 .arg(QDir::toNativeSeparators(path))});
+    }
+}
+
 } // namespace
+
+QString failed_output_message(const FailedOutput& failed) {
+    return QStringLiteral("Die %1 wurde nicht geschrieben: %2").arg(failed.what, failed.cause);
+}
 
 EvaluationResult run_evaluation_export(const EvaluationOptions& options) {
     EvaluationResult result = _evaluate(options);
@@ -91,14 +113,18 @@ EvaluationResult run_evaluation_export(const EvaluationOptions& options) {
     result.out_xlsx = xlsx;
 
     if (options.export_wide_csv) {
-        save_file_atomically(csv, csv_bytes_made.get());
-        result.out_csv = csv;
+        write_extra(result, QStringLiteral("zusätzliche CSV"), csv, [&] {
+            save_file_atomically(csv, csv_bytes_made.get());
+            result.out_csv = csv;
+        });
     }
     if (options.export_compact_pdf) {
         _p(QStringLiteral("Schreibe kompakte Ergebnis-PDF…"), options.progress);
-        ensure_parent_folder(pdf);
-        save_file_atomically(pdf, pdf_bytes_made.get());
-        result.out_compact_pdf = pdf;
+        write_extra(result, QStringLiteral("kompakte Ergebnis-PDF"), pdf, [&] {
+            ensure_parent_folder(pdf);
+            save_file_atomically(pdf, pdf_bytes_made.get());
+            result.out_compact_pdf = pdf;
+        });
     }
     return result;
 }

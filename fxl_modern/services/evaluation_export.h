@@ -9,8 +9,12 @@ namespace fxl::services {
 // when asked, the result CSV (same folder and stem, ".csv") and the compact PDF (stem +
 // "_kompakt.pdf"). Returns the evaluation's result with the paths written. A failure of the
 // evaluation or of the folder ends it before anything is written, and so does a workbook path
-// that the CSV would replace (a name ending in ".csv"); a failure while writing the CSV or the
-// PDF ends it although the workbook has been written.
+// that the CSV would replace (a name ending in ".csv"), and a failure of the workbook itself.
+// Once the workbook is written, a CSV or PDF that fails does not throw the workbook away: it is
+// listed in failed_outputs, and the other extra is still written.
 EvaluationResult run_evaluation_export(const EvaluationOptions& options);
+
+// "Die zusätzliche CSV wurde nicht geschrieben: {cause}"
+QString failed_output_message(const FailedOutput& failed);
 
 } // namespace fxl::services

@@ -54,6 +54,14 @@ struct EvaluationOptions {
     std::optional<core::DataTable> raw_df;
 };
 
+// An extra output of the export (the CSV, the compact PDF) that could not be written after the
+// workbook was.
+struct FailedOutput {
+    QString what;  // "zusätzliche CSV", "kompakte Ergebnis-PDF"
+    QString path;  // where it should have gone
+    QString cause; // the German sentence of the failure
+};
+
 // What an evaluation returns; the output paths are set only by the export.
 struct EvaluationResult {
     core::DataTable raw_df;
@@ -67,6 +75,8 @@ struct EvaluationResult {
     // German sentences the user reads with the result: what the evaluation left out or put
     // elsewhere than asked (a discipline without any number, a fallback folder).
     QStringList notices;
+    // The extra outputs asked for that failed; the workbook (out_xlsx) is written all the same.
+    QList<FailedOutput> failed_outputs;
 };
 
 } // namespace fxl::services

@@ -149,6 +149,22 @@ private Q_SLOTS:
         QVERIFY(r.err.contains(QString::fromUtf8("Schreibe Excel…")));
     }
 
+    // A compact PDF that cannot be written after the workbook: the workbook and the CSV are
+    // listed as written, the missing PDF is named with its cause, and the exit code is 1.
+    void evaluate_with_a_failed_extra_lists_what_was_written() {
+        const QString folder = out("teilweise");
+        QVERIFY(QDir().mkpath(folder + "/x_kompakt.pdf"));
+        const Run r = run_cli({"evaluate", "--csv", "--compact-pdf", "--out", folder + "/x.xlsx",
+                               example("ergebnisse_sportfest_2026.csv")});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(lines(r.out), (QStringList{QDir::toNativeSeparators(folder + "/x.xlsx"),
+                                            QDir::toNativeSeparators(folder + "/x.csv")}));
+        QVERIFY2(r.err.contains(
+                     QString::fromUtf8("Die kompakte Ergebnis-PDF wurde nicht geschrieben: ")),
+                 qPrintable(r.err));
+        QVERIFY(QFileInfo(folder + "/x.xlsx").size() > 0);
+    }
+
     void evaluate_reads_decimal_commas_and_names_what_it_leaves_out() {
         // The example as a German spreadsheet program saves it: decimal commas in Endwert and
         // Ergebnis_Wert. It ranks exactly as the original.

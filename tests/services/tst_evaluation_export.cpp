@@ -268,16 +268,50 @@ private Q_SLOTS:
         QCOMPARE(QDir(info.path()).entryList(QDir::Files), files_before);
     }
 
-    void csv_failure_after_the_workbook() {
+    void extra_output_failure_keeps_the_workbook_data() {
+        QTest::addColumn<QStringList>("blocked"); // folders standing where an extra should go
+        QTest::addColumn<QStringList>("failed");
+        QTest::addColumn<QStringList>("written");
+        QTest::newRow("CSV") << QStringList{"belegt.csv"} << QStringList{"zusätzliche CSV"}
+                             << QStringList{"belegt.xlsx", "belegt_kompakt.pdf"};
+        QTest::newRow("compact PDF")
+            << QStringList{"belegt_kompakt.pdf"} << QStringList{"kompakte Ergebnis-PDF"}
+            << QStringList{"belegt.csv", "belegt.xlsx"};
+        QTest::newRow("both") << QStringList{"belegt.csv", "belegt_kompakt.pdf"}
+                              << QStringList{"zusätzliche CSV", "kompakte Ergebnis-PDF"}
+                              << QStringList{"belegt.xlsx"};
+    }
+
+    // The workbook is written first; an extra that fails after it is reported with the result
+    // instead of throwing the written workbook away, and the other extra is still written.
+    void extra_output_failure_keeps_the_workbook() {
+        QFETCH(QStringList, blocked);
+        QFETCH(QStringList, failed);
+        QFETCH(QStringList, written);
         QTemporaryDir out;
-        QVERIFY(QDir(out.path()).mkdir("belegt.csv")); // a folder where the CSV should go
+        for (const QString& name : blocked) {
+            QVERIFY(QDir(out.path()).mkdir(name));
+        }
         EvaluationOptions options =
             options_for(results(school_lines()), out.filePath("belegt.xlsx"));
         options.export_wide_csv = true;
         options.export_compact_pdf = true;
-        QVERIFY_THROWS_EXCEPTION(fxl::core::FileError, run_evaluation_export(options));
-        QVERIFY(QFile::exists(out.filePath("belegt.xlsx")));
-        QVERIFY(!QFile::exists(out.filePath("belegt_kompakt.pdf")));
+        const EvaluationResult result = run_evaluation_export(options);
+
+        QCOMPARE(result.out_xlsx.value_or(QString()), out.filePath("belegt.xlsx"));
+        QCOMPARE(fxl::core::read_result_workbook(*result.out_xlsx).row_count(), 12);
+        QStringList what;
+        for (const FailedOutput& f : result.failed_outputs) {
+            what << f.what;
+            QVERIFY2(blocked.contains(QFileInfo(f.path).fileName()), qPrintable(f.path));
+            QVERIFY2(!f.cause.isEmpty(), qPrintable(f.what));
+            QVERIFY(failed_output_message(f).startsWith(
+                QStringLiteral("Die %1 wurde nicht geschrieben: ").arg(f.what)));
+        }
+        QCOMPARE(what, failed);
+        QCOMPARE(result.out_csv.has_value(), !blocked.contains("belegt.csv"));
+        QCOMPARE(result.out_compact_pdf.has_value(), !blocked.contains("belegt_kompakt.pdf"));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), written);
     }
 };
 

@@ -312,7 +312,9 @@ void CertificatePage::_take_over_exported_summary(const core::DataTable& summary
         _set_certificate_source_df(summary, kLatestEvaluation);
     } catch (...) {
         // The workbook is written; the page can still load it from the file.
+        return;
     }
+    emit exported_summary_taken_over();
 }
 
 void CertificatePage::_set_certificate_source_df(const core::DataTable& table, const QString& label,

@@ -93,6 +93,10 @@ public:
     void _keep_latest_summary(const core::DataTable& summary);
     void _take_over_exported_summary(const core::DataTable& summary);
 
+signals:
+    // The summary of a workbook just written became the source (not emitted when refused).
+    void exported_summary_taken_over();
+
 private:
     void _build_certificate_page();
     // Gives the preview table the height of its header and a few rows.

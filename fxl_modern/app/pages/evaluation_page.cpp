@@ -639,9 +639,17 @@ void EvaluationPage::_on_eval_export_success(const services::EvaluationResult& r
     if (changed) {
         _mark_preview_stale(); // the workbook holds the files and rules it started with
     }
-    // Handed on before the box below, which tells that the certificate page has it.
+    // Handed on before the box below, which tells whether the certificate page took it.
+    summary_taken_over = false;
     emit summary_exported(preview_summary_df);
-    host_._set_status(QStringLiteral("Auswertung fertig."));
+
+    QStringList missing;
+    for (const services::FailedOutput& failed : result.failed_outputs) {
+        missing.push_back(failed.what);
+    }
+    host_._set_status(missing.isEmpty() ? QStringLiteral("Auswertung fertig.")
+                                        : QStringLiteral("Auswertung fertig, ohne %1.")
+                                              .arg(missing.join(QStringLiteral(" und "))));
 
     QString message =
         QStringLiteral("Auswertung erstellt:\n") + result.out_xlsx.value_or(QString());
@@ -651,12 +659,26 @@ void EvaluationPage::_on_eval_export_success(const services::EvaluationResult& r
     if (result.out_compact_pdf) {
         message += QStringLiteral("\n\nKompakte Ergebnis-PDF:\n") + *result.out_compact_pdf;
     }
-    message += QStringLiteral("\n\nDie Auswertung wurde direkt für den Bereich Urkundendruck "
-                              "übernommen.");
+    for (const services::FailedOutput& failed : result.failed_outputs) {
+        message += QStringLiteral("\n\n") + services::failed_output_message(failed);
+    }
+    if (summary_taken_over) {
+        message += QStringLiteral("\n\nDie Auswertung wurde direkt für den Bereich "
+                                  "Urkundendruck übernommen.");
+    }
     for (const QString& notice : result.notices) {
         message += QStringLiteral("\n\nHinweis: ") + notice;
     }
-    host_._show_message(QMessageBox::Information, QStringLiteral("Erfolgreich"), message);
+    // The workbook stands either way; a missing extra makes it a warning.
+    if (result.failed_outputs.isEmpty()) {
+        host_._show_message(QMessageBox::Information, QStringLiteral("Erfolgreich"), message);
+    } else {
+        host_._show_message(QMessageBox::Warning, QStringLiteral("Hinweis"), message);
+    }
+}
+
+void EvaluationPage::_note_summary_taken_over() {
+    summary_taken_over = true;
 }
 
 QString EvaluationPage::_preview_grouping_column(const core::DataTable& table) {

@@ -44,6 +44,8 @@ public:
     core::DataTable preview_clean_long_df;
     // Files, groups or rules changed since the latest run: the profile summary says so.
     bool preview_stale = false;
+    // Whether the certificate page took over the summary of the export just finished.
+    bool summary_taken_over = false;
 
     // ---- Widgets -------------------------------------------------------------------------
 
@@ -91,6 +93,8 @@ public:
     // from; true when the teacher changed them while it ran.
     bool _store_latest_results(const services::EvaluationResult& result,
                                const EvaluationRunStart& started);
+    // The certificate page took the summary of summary_exported over as its source.
+    void _note_summary_taken_over();
     // Group basis or gender switch changed.
     void _on_group_settings_changed();
     void _update_category_status();

@@ -177,6 +177,9 @@ void MainWindow::_build_ui() {
             &CertificatePage::_keep_latest_summary);
     connect(evaluation_page_, &EvaluationPage::summary_exported, certificate_page_,
             &CertificatePage::_take_over_exported_summary);
+    // Delivered at once, within the export's success handler: its box says whether it happened.
+    connect(certificate_page_, &CertificatePage::exported_summary_taken_over, evaluation_page_,
+            &EvaluationPage::_note_summary_taken_over);
 
     setCentralWidget(central);
 

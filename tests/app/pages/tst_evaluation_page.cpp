@@ -151,6 +151,7 @@ private slots:
     void options_follow_the_page();
     void export_to_workbook_data();
     void export_to_workbook();
+    void empty_export_claims_no_handover();
     void failing_export_keeps_latest_results();
     void ranking_preview_grouped_by_evaluation_class();
     void runs_keep_their_place_data();
@@ -755,17 +756,36 @@ void TestEvaluationPage::options_follow_the_page() {
 
 void TestEvaluationPage::export_to_workbook_data() {
     QTest::addColumn<bool>("extras");
-    QTest::newRow("with CSV and compact PDF") << true;
-    QTest::newRow("workbook only") << false;
+    QTest::addColumn<QString>("blocked"); // a folder standing where this output should go
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QStringList>("written");
+    QTest::newRow("with CSV and compact PDF")
+        << true << QString() << "Auswertung fertig."
+        << QStringList{"sportfest.csv", "sportfest.xlsx", "sportfest_kompakt.pdf"};
+    QTest::newRow("workbook only")
+        << false << QString() << "Auswertung fertig." << QStringList{"sportfest.xlsx"};
+    // The workbook is written and taken over although an extra then fails; the box says which.
+    QTest::newRow("compact PDF fails") << true << "sportfest_kompakt.pdf"
+                                       << "Auswertung fertig, ohne kompakte Ergebnis-PDF."
+                                       << QStringList{"sportfest.csv", "sportfest.xlsx"};
+    QTest::newRow("CSV fails") << true << "sportfest.csv"
+                               << "Auswertung fertig, ohne zusätzliche CSV."
+                               << QStringList{"sportfest.xlsx", "sportfest_kompakt.pdf"};
 }
 
 void TestEvaluationPage::export_to_workbook() {
     QFETCH(bool, extras);
+    QFETCH(QString, blocked);
+    QFETCH(QString, status);
+    QFETCH(QStringList, written);
 
     RecordingWindow window;
     window.evaluation._add_eval_paths({results(results_lines(kAllFour))});
-    const QString folder = dir_.filePath(extras ? QStringLiteral("mit") : QStringLiteral("ohne"));
+    const QString folder = dir_.filePath(QString::fromLatin1(QTest::currentDataTag()));
     const QString out = QDir(folder).filePath(QStringLiteral("sportfest.xlsx"));
+    if (!blocked.isEmpty()) {
+        QVERIFY(QDir().mkpath(QDir(folder).filePath(blocked)));
+    }
     window.save_file_answer = out;
     click(window, "Speichern unter…");
     QCOMPARE(window.file_dialogs, QStringList{"Excel-Ausgabe speichern"});
@@ -782,26 +802,38 @@ void TestEvaluationPage::export_to_workbook() {
     wait_for_task(window);
 
     QCOMPARE(window.boxes.size(), 1);
-    QVERIFY2(window.boxes[0].icon == QMessageBox::Information, qPrintable(window.boxes[0].text));
-    QCOMPARE(window.boxes[0].title, QStringLiteral("Erfolgreich"));
     const QString csv = QDir(folder).filePath(QStringLiteral("sportfest.csv"));
     const QString pdf = QDir(folder).filePath(QStringLiteral("sportfest_kompakt.pdf"));
-    const QString final_sentence =
-        QStringLiteral("Die Auswertung wurde direkt für den Bereich Urkundendruck übernommen.");
-    const QString expected =
-        extras ? QStringLiteral("Auswertung erstellt:\n%1\n\nZusätzliche CSV:\n%2\n\n"
-                                "Kompakte Ergebnis-PDF:\n%3\n\n%4")
-                     .arg(out, csv, pdf, final_sentence)
-               : QStringLiteral("Auswertung erstellt:\n%1\n\n%2").arg(out, final_sentence);
-    QCOMPARE(window.boxes[0].text, expected);
-    const QStringList written =
-        extras ? QStringList{"sportfest.csv", "sportfest.xlsx", "sportfest_kompakt.pdf"}
-               : QStringList{"sportfest.xlsx"};
+    QString expected = QStringLiteral("Auswertung erstellt:\n") + out;
+    if (extras && blocked != "sportfest.csv") {
+        expected += QStringLiteral("\n\nZusätzliche CSV:\n") + csv;
+    }
+    if (extras && blocked != "sportfest_kompakt.pdf") {
+        expected += QStringLiteral("\n\nKompakte Ergebnis-PDF:\n") + pdf;
+    }
+    const QString taken_over =
+        QStringLiteral("\n\nDie Auswertung wurde direkt für den Bereich Urkundendruck übernommen.");
+    if (blocked.isEmpty()) {
+        QCOMPARE(window.boxes[0].icon, QMessageBox::Information);
+        QCOMPARE(window.boxes[0].title, QStringLiteral("Erfolgreich"));
+        QCOMPARE(window.boxes[0].text, expected + taken_over);
+    } else {
+        QCOMPARE(window.boxes[0].icon, QMessageBox::Warning);
+        QCOMPARE(window.boxes[0].title, QStringLiteral("Hinweis"));
+        const QString what = blocked.endsWith(".csv") ? QStringLiteral("zusätzliche CSV")
+                                                      : QStringLiteral("kompakte Ergebnis-PDF");
+        const QString failure = QStringLiteral("\n\nDie %1 wurde nicht geschrieben: ").arg(what);
+        const QString text = window.boxes[0].text;
+        QVERIFY2(text.startsWith(expected + failure), qPrintable(text));
+        // The cause names the file that could not be written.
+        QVERIFY2(text.contains(QFileInfo(blocked).fileName()), qPrintable(text));
+        QVERIFY2(text.endsWith(taken_over), qPrintable(text));
+    }
     QCOMPARE(QDir(folder).entryList(QDir::Files), written);
     QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("anders.xlsx"))));
     QCOMPARE(fxl::core::read_xlsx_sheet(out, QStringLiteral("Rangliste")).row_count(), 8);
 
-    QCOMPARE(window.status(), QStringLiteral("Auswertung fertig."));
+    QCOMPARE(window.status(), status);
     QCOMPARE(window.evaluation.preview_summary_df.row_count(), 8);
     QCOMPARE(window.evaluation.preview_filtered_df.row_count(), 8);
     QCOMPARE(window.evaluation.preview_discipline_info_df.row_count(), 4);
@@ -812,6 +844,32 @@ void TestEvaluationPage::export_to_workbook() {
              window.evaluation.preview_summary_df.column_names());
     QVERIFY(
         window.evaluation.profile_status_label->text().startsWith("4 Disziplin(en) im Profil\n"));
+}
+
+// An export whose summary is empty hands nothing to the certificate page, which keeps the
+// evaluation it had, and its box does not claim the hand-over.
+void TestEvaluationPage::empty_export_claims_no_handover() {
+    RecordingWindow window;
+    const QString path = results(results_lines(kAllFour));
+    window.evaluation._add_eval_paths({path});
+    window.evaluation.eval_output->setText(dir_.filePath(QStringLiteral("leer/auswertung.xlsx")));
+    click(window, "Auswertung erstellen");
+    wait_for_task(window);
+    QTRY_COMPARE_WITH_TIMEOUT(window.boxes.size(), 1, kTaskTimeout);
+    QVERIFY(window.boxes[0].text.endsWith(QStringLiteral("Urkundendruck übernommen.")));
+    QCOMPARE(window.certificate.certificate_source_df.row_count(), 8);
+
+    // The file loses its rows after it was checked: the run ranks nobody.
+    write(QFileInfo(path).fileName(), kHeader + u'\n');
+    window.boxes.clear();
+    click(window, "Auswertung erstellen");
+    wait_for_task(window);
+    QTRY_COMPARE_WITH_TIMEOUT(window.boxes.size(), 1, kTaskTimeout);
+    QCOMPARE(window.boxes[0].title, QStringLiteral("Erfolgreich"));
+    QVERIFY2(!window.boxes[0].text.contains(QStringLiteral("Urkundendruck")),
+             qPrintable(window.boxes[0].text));
+    QCOMPARE(window.evaluation.preview_summary_df.row_count(), 0);
+    QCOMPARE(window.certificate.certificate_source_df.row_count(), 8);
 }
 
 void TestEvaluationPage::failing_export_keeps_latest_results() {
