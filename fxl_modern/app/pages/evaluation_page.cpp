@@ -42,6 +42,8 @@ namespace {
 const QString kAllCategoriesNeeded =
     QStringLiteral("Es werden Sprint, Sprung, Wurf und Ausdauer benötigt.");
 const QString kNoProfile = QStringLiteral("Noch kein Profil aufgebaut.");
+const QString kStaleNote =
+    QStringLiteral("Änderungen erkannt. Vorschau bei Bedarf über „Vorschau“.");
 const QString kNoFilesForRun = QStringLiteral("Bitte mindestens eine CSV-Datei auswählen.");
 // The profile summary names this many disciplines, between its count line and the line for
 // the others.
@@ -49,7 +51,7 @@ constexpr int kSummaryDisciplines = 4;
 
 // A muted text that keeps the height of its longest form from the start, so that what stands
 // below it does not move when the text grows: the profile summary runs from one line (no
-// profile, or the stale note) to the count line, four disciplines and the closing line.
+// profile) to the count line, four disciplines and the closing line.
 class ReservedLinesLabel final : public QLabel {
 public:
     ReservedLinesLabel(const QString& text, int lines, QWidget* parent)
@@ -179,6 +181,14 @@ void EvaluationPage::_build_eval_page() {
     auto* profile_layout = new QVBoxLayout();
     profile_status_label = new ReservedLinesLabel(kNoProfile, 1 + kSummaryDisciplines + 1, right);
     profile_layout->addWidget(profile_status_label);
+    // Below the summary, which stays readable after a load or rebuild; its room is kept while
+    // it is hidden, so that the buttons below do not move when it comes and goes.
+    preview_stale_label = muted_label(kStaleNote, right);
+    QSizePolicy keep_room = preview_stale_label->sizePolicy();
+    keep_room.setRetainSizeWhenHidden(true);
+    preview_stale_label->setSizePolicy(keep_room);
+    preview_stale_label->setVisible(false);
+    profile_layout->addWidget(preview_stale_label);
     auto* btn_profile = new QPushButton(QStringLiteral("Profil öffnen…"), right);
     auto* btn_rebuild = new QPushButton(QStringLiteral("Profil neu aufbauen"), right);
     profile_layout->addLayout(widget_row({btn_profile, btn_rebuild, nullptr}));
@@ -479,11 +489,7 @@ void EvaluationPage::_mark_preview_stale() {
 }
 
 void EvaluationPage::_update_profile_status() {
-    if (preview_stale) {
-        profile_status_label->setText(
-            QStringLiteral("Änderungen erkannt. Vorschau bei Bedarf über „Volle Vorschau“."));
-        return;
-    }
+    preview_stale_label->setHidden(!preview_stale);
     if (profile.isEmpty()) {
         profile_status_label->setText(kNoProfile);
         return;

@@ -57,7 +57,8 @@ public:
     QLabel* group_preview_label = nullptr;
     QCheckBox* chk_separate_gender = nullptr;
     QCheckBox* chk_class_sheets = nullptr;
-    QLabel* profile_status_label = nullptr;
+    QLabel* profile_status_label = nullptr; // the profile summary
+    QLabel* preview_stale_label = nullptr;  // shown while preview_stale
     QLineEdit* eval_output = nullptr;
     QCheckBox* chk_export_csv = nullptr;
     QCheckBox* chk_export_compact_pdf = nullptr;
@@ -124,7 +125,7 @@ signals:
 
 private:
     void _build_eval_page();
-    // The profile box's text: the stale note, or the summary of the profile.
+    // The profile box's texts: the summary of the profile, and the stale note below it.
     void _update_profile_status();
 
     PageHost& host_;

@@ -42,8 +42,7 @@ using fxl::services::EvaluationResult;
 
 namespace {
 
-const QString kStale =
-    QStringLiteral("Änderungen erkannt. Vorschau bei Bedarf über „Volle Vorschau“.");
+const QString kStale = QStringLiteral("Änderungen erkannt. Vorschau bei Bedarf über „Vorschau“.");
 const QString kHeader =
     QStringLiteral("Vorname;Nachname;Klasse;Geschlecht;Disziplin;Endwert;Endwert_Anzeige");
 constexpr int kTaskTimeout = 20000;
@@ -99,6 +98,13 @@ QStringList page_texts(RecordingWindow& window) {
 
 void wait_for_task(RecordingWindow& window) {
     QTRY_VERIFY_WITH_TIMEOUT(!window.current_worker, kTaskTimeout);
+}
+
+// The note below the profile summary while the latest run no longer matches the page; empty
+// while it is hidden.
+QString stale_note(RecordingWindow& window) {
+    const QLabel* note = window.evaluation.preview_stale_label;
+    return note->isHidden() ? QString() : note->text();
 }
 
 QStringList chip_texts(RecordingWindow& window) {
@@ -395,19 +401,24 @@ void TestEvaluationPage::stale_marking() {
 
     RecordingWindow window;
     window.evaluation._add_eval_paths({results(results_lines(kAllFour))});
-    QCOMPARE(window.evaluation.profile_status_label->text(), kStale);
-    // As after a finished preview: the summary is shown.
+    // The profile just built is shown, with the note below it.
+    const QString summary = window.evaluation.profile_status_label->text();
+    QVERIFY2(summary.startsWith("4 Disziplin(en) im Profil\nBallwurf: "), qPrintable(summary));
+    QCOMPARE(stale_note(window), kStale);
+    // As after a finished preview: the summary alone.
     window.evaluation._refresh_profile_table();
-    QVERIFY(window.evaluation.profile_status_label->text().startsWith("4 Disziplin(en) im Profil"));
+    QCOMPARE(window.evaluation.profile_status_label->text(), summary);
+    QCOMPARE(stale_note(window), QString());
     const QString group_preview = window.evaluation.group_preview_label->text();
 
     action(window);
-    QCOMPARE(window.evaluation.profile_status_label->text(), kStale);
+    QCOMPARE(stale_note(window), kStale);
+    QCOMPARE(window.evaluation.profile_status_label->text(), summary);
     QCOMPARE(window.evaluation.group_preview_label->text() != group_preview, group_preview_changes);
 
     // A second trigger leaves the stale text as it is.
     window.evaluation.cmb_group_basis->setCurrentText(QStringLiteral("Alter"));
-    QCOMPARE(window.evaluation.profile_status_label->text(), kStale);
+    QCOMPARE(stale_note(window), kStale);
     QVERIFY(window.boxes.isEmpty());
 }
 
@@ -478,7 +489,7 @@ void TestEvaluationPage::profile_dialog_edits_reach_the_runs() {
     QCOMPARE(window.evaluation.profile.value("Sprint").direction, QStringLiteral("min"));
     QCOMPARE(window.evaluation._build_preview_options().profile.value("Sprint").direction,
              QStringLiteral("min"));
-    QCOMPARE(window.evaluation.profile_status_label->text(), kStale);
+    QCOMPARE(stale_note(window), kStale);
     QCOMPARE(window.evaluation.category_status_label->text(),
              QStringLiteral("Alle Pflichtkategorien sind vorhanden."));
 
@@ -590,7 +601,7 @@ void TestEvaluationPage::remove_selected_files() {
     QCOMPARE(window.evaluation.category_status_label->text(),
              QStringLiteral("Es fehlen noch: Sprint, Wurf, Ausdauer"));
     QCOMPARE(window.evaluation.eval_files_hint->text(), QStringLiteral("1 CSV-Datei(en) geladen"));
-    QCOMPARE(window.evaluation.profile_status_label->text(), kStale);
+    QCOMPARE(stale_note(window), kStale);
 
     // Without a selection the results are still read again and the count is 0.
     window.evaluation.cached_raw_df.reset();
@@ -650,7 +661,7 @@ void TestEvaluationPage::import_through_assistant() {
     QCOMPARE(window.status(), QStringLiteral("1 Auswertungsdatei(en) per Assistent übernommen."));
     QCOMPARE(window.evaluation.category_status_label->text(),
              QStringLiteral("Alle Pflichtkategorien sind vorhanden."));
-    QCOMPARE(window.evaluation.profile_status_label->text(), kStale);
+    QCOMPARE(stale_note(window), kStale);
     QVERIFY(window.boxes.isEmpty());
 }
 
@@ -681,7 +692,7 @@ void TestEvaluationPage::group_configuration_per_basis() {
     QCOMPARE(window.evaluation.group_preview_label->text(),
              QStringLiteral("Zusammengefasste Gruppen für Klasse: 5a+5b Getrennt nach Mädchen und "
                             "Jungen."));
-    QCOMPARE(window.evaluation.profile_status_label->text(), kStale);
+    QCOMPARE(stale_note(window), kStale);
     QCOMPARE(window.evaluation._build_preview_options().custom_grouping,
              (QList<QStringList>{{"5a", "5b"}}));
 
@@ -844,6 +855,7 @@ void TestEvaluationPage::export_to_workbook() {
              window.evaluation.preview_summary_df.column_names());
     QVERIFY(
         window.evaluation.profile_status_label->text().startsWith("4 Disziplin(en) im Profil\n"));
+    QCOMPARE(stale_note(window), QString());
 }
 
 // An export whose summary is empty hands nothing to the certificate page, which keeps the
@@ -986,7 +998,7 @@ void TestEvaluationPage::runs_keep_their_place() {
 
     window.evaluation._add_eval_paths(
         {results(results_lines(kAllFour + QStringList{"Hochsprung", "Schlagwurf"}))});
-    QCOMPARE(window.evaluation.profile_status_label->text(), kStale);
+    QCOMPARE(stale_note(window), kStale);
     const QStringList before = places();
 
     const ModalAnswer answer([](QDialog* dialog) { dialog->accept(); });
@@ -1130,7 +1142,7 @@ void TestEvaluationPage::run_end_keeps_what_changed_meanwhile() {
     // The run's results are taken over and marked as no longer matching the page.
     QVERIFY(window.evaluation.preview_summary_df.has_column(QStringLiteral("Punkte_Dauerlauf")));
     QCOMPARE(window.certificate.certificate_source_df.row_count(), 8);
-    QCOMPARE(window.evaluation.profile_status_label->text(), kStale);
+    QCOMPARE(stale_note(window), kStale);
 }
 
 QTEST_MAIN(TestEvaluationPage)
