@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -18,13 +19,34 @@ using core::DataTable;
 
 namespace {
 
-DataTable read_all_normalized(const QStringList& paths) {
-    std::vector<DataTable> tables;
-    tables.reserve(static_cast<size_t>(paths.size()));
-    for (const auto& path : paths) {
-        tables.push_back(core::normalize_columns(core::read_csv_smart(path)));
+DataTable read_normalized(const QString& path) {
+    return core::normalize_columns(core::read_csv_smart(path));
+}
+
+// The tables of the results files concatenated, with the columns that carry numbers converted.
+DataTable finish_raw(std::vector<DataTable> tables) {
+    DataTable raw = DataTable::concat(std::move(tables));
+    if (raw.empty()) {
+        return raw;
     }
-    return DataTable::concat(std::move(tables));
+    raw = core::normalize_columns(std::move(raw));
+    // The two columns that carry results are often saved by a German spreadsheet program, which
+    // writes "27,38"; the counts and attempt numbers are whole numbers either way.
+    using core::NumberReading;
+    static const std::vector<std::pair<QString, NumberReading>> numeric{
+        {QStringLiteral("Endwert"), NumberReading::PointOrComma},
+        {QStringLiteral("Ergebnis_Wert"), NumberReading::PointOrComma},
+        {QStringLiteral("Beste_N"), NumberReading::Point},
+        {QStringLiteral("Max_Versuche"), NumberReading::Point},
+        {QStringLiteral("Versuch"), NumberReading::Point},
+        {QStringLiteral("Schrittweite"), NumberReading::Point}};
+    for (const auto& [name, reading] : numeric) {
+        const int col = raw.column_index(name);
+        if (col >= 0) {
+            core::convert_column_to_numbers(raw, col, reading);
+        }
+    }
+    return raw;
 }
 
 // The column a mapping names: the name itself, or, when the lists spell it differently, the
@@ -75,28 +97,27 @@ QString left_out_sentence(const QString& file, const std::array<int, 3>& counts)
 } // namespace
 
 DataTable load_eval_raw_df(const QStringList& paths) {
-    DataTable raw = read_all_normalized(paths);
-    if (raw.empty()) {
-        return raw;
+    std::vector<DataTable> tables;
+    tables.reserve(static_cast<size_t>(paths.size()));
+    for (const auto& path : paths) {
+        tables.push_back(read_normalized(path));
     }
-    raw = core::normalize_columns(std::move(raw));
-    // The two columns that carry results are often saved by a German spreadsheet program, which
-    // writes "27,38"; the counts and attempt numbers are whole numbers either way.
-    using core::NumberReading;
-    static const std::vector<std::pair<QString, NumberReading>> numeric{
-        {QStringLiteral("Endwert"), NumberReading::PointOrComma},
-        {QStringLiteral("Ergebnis_Wert"), NumberReading::PointOrComma},
-        {QStringLiteral("Beste_N"), NumberReading::Point},
-        {QStringLiteral("Max_Versuche"), NumberReading::Point},
-        {QStringLiteral("Versuch"), NumberReading::Point},
-        {QStringLiteral("Schrittweite"), NumberReading::Point}};
-    for (const auto& [name, reading] : numeric) {
-        const int col = raw.column_index(name);
-        if (col >= 0) {
-            core::convert_column_to_numbers(raw, col, reading);
+    return finish_raw(std::move(tables));
+}
+
+EvalReading read_eval_files(const QStringList& paths) {
+    EvalReading reading;
+    std::vector<DataTable> tables;
+    for (const auto& path : paths) {
+        try {
+            tables.push_back(read_normalized(path));
+            reading.readable.push_back(path);
+        } catch (const std::exception& e) {
+            reading.unreadable.push_back({path, core::error_message(e)});
         }
     }
-    return raw;
+    reading.table = finish_raw(std::move(tables));
+    return reading;
 }
 
 core::StudentMapping auto_map_columns(const QStringList& columns) {

@@ -7,8 +7,24 @@
 
 namespace fxl::services {
 
-// All results exports read, normalised and concatenated; numeric columns converted.
+// All results exports read, normalised and concatenated; numeric columns converted. Throws the
+// reader's error for the first file that cannot be read.
 core::DataTable load_eval_raw_df(const QStringList& paths);
+
+// A results file that could not be read, with the reader's German sentence (naming the file).
+struct UnreadableFile {
+    QString path;
+    QString cause;
+};
+
+// The results files read one by one, as load_eval_raw_df reads them: the table of the files that
+// could be read, which of them were, and the others with their cause. Never throws for a file.
+struct EvalReading {
+    core::DataTable table;
+    QStringList readable;
+    QList<UnreadableFile> unreadable;
+};
+EvalReading read_eval_files(const QStringList& paths);
 
 // Proposes a column for each of the five target fields (or the empty text).
 core::StudentMapping auto_map_columns(const QStringList& columns);

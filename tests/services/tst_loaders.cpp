@@ -2,6 +2,7 @@
 #include "fxl_modern/services/loaders.h"
 #include "support/test_files.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -76,6 +77,41 @@ private Q_SLOTS:
             QFAIL("expected a failure");
         } catch (const core::FileError& e) {
             QVERIFY(e.message().contains("kaputt.csv"));
+        }
+    }
+
+    void each_results_file_is_read_on_its_own_data() {
+        QTest::addColumn<QByteArray>("content"); // empty: the file does not exist
+        QTest::newRow("empty file") << QByteArray("\n");
+        QTest::newRow("binary") << QByteArray("PK\x03\x04\0\0\x01", 7);
+        QTest::newRow("broken quote") << QByteArray("Vorname;Disziplin;Endwert\n\"A;Lauf;8\n");
+        QTest::newRow("missing") << QByteArray();
+    }
+
+    // One file that cannot be read leaves the others' rows, and says which one and why.
+    void each_results_file_is_read_on_its_own() {
+        QFETCH(QByteArray, content);
+        const QString first = file("erste.csv", "Vorname;Disziplin;Endwert\nA;Sprint;8,5\n");
+        const QString bad =
+            content.isEmpty() ? dir_.filePath("weg.csv") : file("kaputt.csv", content);
+        const QString last = file("letzte.csv", "Vorname;Disziplin;Endwert\nB;Wurf;20\n");
+
+        const services::EvalReading reading = services::read_eval_files({first, bad, last});
+        QCOMPARE(reading.readable, (QStringList{first, last}));
+        QCOMPARE(reading.unreadable.size(), 1);
+        QCOMPARE(reading.unreadable[0].path, bad);
+        QVERIFY2(reading.unreadable[0].cause.contains(QFileInfo(bad).fileName()),
+                 qPrintable(reading.unreadable[0].cause));
+        // The same reading as load_eval_raw_df of the readable files.
+        const DataTable alone = services::load_eval_raw_df({first, last});
+        QCOMPARE(reading.table.column_names(), alone.column_names());
+        QCOMPARE(reading.table.row_count(), 2);
+        QCOMPARE(reading.table.cell_text(0, reading.table.column_index("Endwert")), "8.5");
+        try {
+            services::load_eval_raw_df({first, bad, last});
+            QFAIL("expected a failure");
+        } catch (const core::FxlError& e) {
+            QCOMPARE(e.message(), reading.unreadable[0].cause);
         }
     }
 

@@ -22,15 +22,18 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -45,6 +48,8 @@ const QString kNoProfile = QStringLiteral("Noch kein Profil aufgebaut.");
 const QString kStaleNote =
     QStringLiteral("Änderungen erkannt. Vorschau bei Bedarf über „Vorschau“.");
 const QString kNoFilesForRun = QStringLiteral("Bitte mindestens eine CSV-Datei auswählen.");
+// Beside a results file in the list that cannot be read; the tooltip gives the cause.
+const QString kUnreadableMark = QStringLiteral("  – nicht lesbar");
 // The profile summary names this many disciplines, between its count line and the line for
 // the others.
 constexpr int kSummaryDisciplines = 4;
@@ -253,10 +258,19 @@ void EvaluationPage::_on_group_settings_changed() {
 // ---- Results files -----------------------------------------------------------------------
 
 int EvaluationPage::_add_eval_paths(const QStringList& paths, bool rebuild) {
+    const QStringList before = eval_files;
     const int taken = append_new_csv_paths(paths, eval_files, eval_file_list);
     if (taken > 0 && rebuild) {
         cached_raw_df.reset();
         rebuild_profile_from_files(true, true);
+        // Said as the files are added: otherwise the teacher learns it from missing categories.
+        QStringList unreadable;
+        for (const QString& path : eval_files) {
+            if (!before.contains(path) && unreadable_files.contains(path)) {
+                unreadable.push_back(path);
+            }
+        }
+        _report_unreadable(unreadable);
     }
     if (taken > 0) {
         _update_category_status();
@@ -306,14 +320,74 @@ void EvaluationPage::preview_eval_raw_data() {
                             QStringLiteral("Bitte zuerst Disziplin-CSV-Dateien auswählen."));
         return;
     }
-    try {
-        cached_raw_df = services::load_eval_raw_df(eval_files);
-        DataPreviewDialog dialog(QStringLiteral("Vorschau – Rohdaten"), *cached_raw_df, window());
-        dialog.exec();
-    } catch (const std::exception& e) {
-        host_._show_message(QMessageBox::Critical, QStringLiteral("Fehler"),
-                            core::error_message(e));
+    const services::EvalReading reading = _read_results(true);
+    if (reading.readable.isEmpty()) {
+        return; // the box has said why
     }
+    cached_raw_df = reading.table;
+    DataPreviewDialog dialog(QStringLiteral("Vorschau – Rohdaten"), *cached_raw_df, window());
+    dialog.exec();
+}
+
+// ---- Reading the results files -------------------------------------------------------------
+
+services::EvalReading EvaluationPage::_read_results(bool report) {
+    services::EvalReading reading = services::read_eval_files(eval_files);
+    unreadable_files.clear();
+    QStringList unreadable;
+    for (const services::UnreadableFile& file : reading.unreadable) {
+        unreadable_files.insert(file.path, file.cause);
+        unreadable.push_back(file.path);
+    }
+    _update_file_marks();
+    if (report) {
+        _report_unreadable(unreadable);
+    }
+    return reading;
+}
+
+QStringList EvaluationPage::_readable_eval_files() const {
+    QStringList readable;
+    for (const QString& path : eval_files) {
+        if (!unreadable_files.contains(path)) {
+            readable.push_back(path);
+        }
+    }
+    return readable;
+}
+
+void EvaluationPage::_update_file_marks() {
+    for (int row = 0; row < eval_file_list->count() && row < eval_files.size(); ++row) {
+        QListWidgetItem* item = eval_file_list->item(row);
+        const QString& path = eval_files[row];
+        const auto cause = unreadable_files.constFind(path);
+        if (cause == unreadable_files.constEnd()) {
+            item->setText(path);
+            item->setIcon(QIcon());
+            item->setToolTip(QString());
+        } else {
+            item->setText(path + kUnreadableMark);
+            item->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+            item->setToolTip(*cause);
+        }
+    }
+}
+
+void EvaluationPage::_report_unreadable(const QStringList& paths) {
+    if (paths.isEmpty()) {
+        return;
+    }
+    QStringList causes;
+    for (const QString& path : paths) {
+        causes.push_back(unreadable_files.value(path));
+    }
+    const QString lead =
+        paths.size() == 1
+            ? QStringLiteral("Diese Datei kann nicht gelesen werden und wird nicht ausgewertet:")
+            : QStringLiteral("Diese Dateien können nicht gelesen werden und werden nicht "
+                             "ausgewertet:");
+    host_._show_message(QMessageBox::Warning, QStringLiteral("Hinweis"),
+                        lead + QStringLiteral("\n\n") + causes.join(QLatin1Char('\n')));
 }
 
 // ---- Required categories -----------------------------------------------------------------
@@ -367,8 +441,20 @@ bool EvaluationPage::_validate_required_categories(bool show_dialog) {
         return true;
     }
     if (show_dialog) {
+        QString message = services::missing_categories_message(missing);
+        // The categories may well be in a file that could not be read.
+        if (!unreadable_files.isEmpty()) {
+            QStringList names;
+            for (const QString& path : eval_files) {
+                if (unreadable_files.contains(path)) {
+                    names.push_back(QStringLiteral("„%1“").arg(QFileInfo(path).fileName()));
+                }
+            }
+            message += QStringLiteral("\n\nNicht mitgezählt, weil nicht lesbar: ") +
+                       names.join(QStringLiteral(", "));
+        }
         host_._show_message(QMessageBox::Warning, QStringLiteral("Pflichtkategorien fehlen"),
-                            services::missing_categories_message(missing));
+                            message);
     }
     return false;
 }
@@ -412,8 +498,12 @@ void EvaluationPage::open_group_config() {
                 "Die Gruppierung kann erst konfiguriert werden, wenn CSV-Dateien geladen sind."));
         return;
     }
+    const services::EvalReading reading = _read_results(true);
+    if (reading.readable.isEmpty()) {
+        return; // the box has said why
+    }
     try {
-        cached_raw_df = services::load_eval_raw_df(eval_files);
+        cached_raw_df = reading.table;
         const core::DataTable students = core::build_student_master_from_long_df(*cached_raw_df);
         const QString basis = _current_group_basis();
         const QStringList available =
@@ -441,12 +531,15 @@ void EvaluationPage::rebuild_profile_from_files(bool silent, bool keep_edits) {
         profile.clear();
         built_profile.clear();
         cached_raw_df.reset();
+        unreadable_files.clear();
         _refresh_profile_table();
         _update_category_status();
         return;
     }
+    // The files that can be read count, as in the runs; the others are marked in the list.
+    services::EvalReading reading = _read_results(!silent);
     try {
-        cached_raw_df = services::load_eval_raw_df(eval_files);
+        cached_raw_df = std::move(reading.table);
         services::ProfileMap built = services::build_profile(*cached_raw_df);
         profile = keep_edits ? services::keep_profile_edits(built, profile, built_profile) : built;
         built_profile = std::move(built);
@@ -542,7 +635,8 @@ void EvaluationPage::pick_eval_output() {
 services::EvaluationOptions EvaluationPage::_build_preview_options() const {
     const QString basis = _current_group_basis();
     services::EvaluationOptions options;
-    options.files = eval_files;
+    // The files the categories were judged by; the unreadable ones are left out, and said so.
+    options.files = _readable_eval_files();
     options.out_xlsx = eval_output->text().trimmed();
     options.profile = _profile_from_table();
     options.group_basis = basis;
@@ -571,7 +665,7 @@ void EvaluationPage::open_full_ranking_preview() {
     options.progress = nullptr;
     host_._start_worker(
         [options] { return wrap(services::build_evaluation_preview(options)); },
-        [this, started = EvaluationRunStart{eval_files, profile}](const QVariant& result) {
+        [this, started = _run_start()](const QVariant& result) {
             _on_full_preview_success(result.value<services::EvaluationResult>(), started);
         },
         {QStringLiteral("Berechne Vorschau…"), QStringLiteral("Vorschau fehlgeschlagen.")});
@@ -588,10 +682,20 @@ void EvaluationPage::run_eval_export() {
     const services::EvaluationOptions options = _build_preview_options();
     host_._start_worker(
         [options] { return wrap(services::run_evaluation_export(options)); },
-        [this, started = EvaluationRunStart{eval_files, profile}](const QVariant& result) {
+        [this, started = _run_start()](const QVariant& result) {
             _on_eval_export_success(result.value<services::EvaluationResult>(), started);
         },
         {QStringLiteral("Starte Auswertung…"), QStringLiteral("Auswertung fehlgeschlagen.")});
+}
+
+EvaluationPage::EvaluationRunStart EvaluationPage::_run_start() const {
+    EvaluationRunStart start{eval_files, profile, {}};
+    for (const QString& path : eval_files) {
+        if (const auto cause = unreadable_files.constFind(path); cause != unreadable_files.cend()) {
+            start.notices.push_back(QStringLiteral("Nicht ausgewertet: ") + *cause);
+        }
+    }
+    return start;
 }
 
 bool EvaluationPage::_store_latest_results(const services::EvaluationResult& result,
@@ -633,7 +737,8 @@ void EvaluationPage::_on_full_preview_success(const services::EvaluationResult& 
         return;
     }
     DataPreviewDialog dialog(QStringLiteral("Vorschau – Rangliste"), preview_filtered_df, window(),
-                             _preview_grouping_column(preview_filtered_df), result.notices);
+                             _preview_grouping_column(preview_filtered_df),
+                             started.notices + result.notices);
     dialog.exec();
 }
 
@@ -672,7 +777,7 @@ void EvaluationPage::_on_eval_export_success(const services::EvaluationResult& r
         message += QStringLiteral("\n\nDie Auswertung wurde direkt für den Bereich "
                                   "Urkundendruck übernommen.");
     }
-    for (const QString& notice : result.notices) {
+    for (const QString& notice : started.notices + result.notices) {
         message += QStringLiteral("\n\nHinweis: ") + notice;
     }
     // The workbook stands either way; a missing extra makes it a warning.

@@ -2,6 +2,7 @@
 
 #include "fxl_modern/core/data_table.h"
 #include "fxl_modern/services/evaluation_types.h"
+#include "fxl_modern/services/loaders.h"
 
 #include <QDate>
 #include <QMap>
@@ -32,7 +33,10 @@ public:
     // ---- Working state -------------------------------------------------------------------
 
     QStringList eval_files;                       // results files, normalised, in the order added
-    std::optional<core::DataTable> cached_raw_df; // all results files read together
+    std::optional<core::DataTable> cached_raw_df; // the readable results files read together
+    // Results files the latest reading could not read -> the reader's sentence. They are marked
+    // in the list and left out of the categories and the runs.
+    QMap<QString, QString> unreadable_files;
     services::ProfileMap profile;
     // The profile as build_profile last made it: where `profile` differs, the teacher edited it.
     services::ProfileMap built_profile;
@@ -77,6 +81,11 @@ public:
     // `keep_edits`: the teacher's edits of disciplines still present stay (files added or
     // removed); otherwise the profile starts from the data again ("Profil neu aufbauen").
     void rebuild_profile_from_files(bool silent, bool keep_edits = false);
+    // Reads every results file on its own, marks the unreadable ones in the list and, with
+    // `report`, names them with their causes in a box.
+    services::EvalReading _read_results(bool report);
+    // The results files the latest reading could read: what the categories and runs use.
+    QStringList _readable_eval_files() const;
     void pick_eval_output();
     void open_full_ranking_preview();
     void run_eval_export();
@@ -84,7 +93,9 @@ public:
     struct EvaluationRunStart {
         QStringList files;
         services::ProfileMap profile;
+        QStringList notices; // the results files left out because they cannot be read
     };
+    EvaluationRunStart _run_start() const;
     void _on_full_preview_success(const services::EvaluationResult& result,
                                   const EvaluationRunStart& started);
     void _on_eval_export_success(const services::EvaluationResult& result,
@@ -125,6 +136,9 @@ signals:
 
 private:
     void _build_eval_page();
+    void _update_file_marks();
+    // Names the unreadable files among `paths` with their causes.
+    void _report_unreadable(const QStringList& paths);
     // The profile box's texts: the summary of the profile, and the stale note below it.
     void _update_profile_status();
 

@@ -9,6 +9,7 @@
 #include "fxl_modern/services/discipline_profile.h"
 #include "fxl_modern/services/loaders.h"
 #include "fxl_modern/services/save_file.h"
+#include "support/test_files.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -150,7 +151,9 @@ private slots:
     void rejected_dialogs_change_nothing();
     void profile_dialog_edits_reach_the_runs();
     void profile_summary();
-    void rebuild_failures_keep_what_was_read();
+    void unreadable_results_file_data();
+    void unreadable_results_file();
+    void vanished_file_is_named_by_every_reading();
     void remove_selected_files();
     void import_through_assistant();
     void group_configuration_per_basis();
@@ -458,11 +461,13 @@ void TestEvaluationPage::rejected_dialogs_change_nothing() {
 
 void TestEvaluationPage::profile_dialog_edits_reach_the_runs() {
     RecordingWindow window;
-    // The file cannot be read when it is added, so no profile is built.
+    // The file cannot be read when it is added, so no profile is built; the teacher is told.
     const QString path = dir_.filePath(QStringLiteral("spaeter.csv"));
     window.evaluation._add_eval_paths({path});
     QVERIFY(window.evaluation.profile.isEmpty());
-    QVERIFY(window.boxes.isEmpty());
+    QCOMPARE(window.boxes.size(), 1);
+    QVERIFY(window.boxes[0].text.contains(QStringLiteral("spaeter.csv")));
+    window.boxes.clear();
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write((QStringList{kHeader} + results_lines(kAllFour)).join(u'\n').toUtf8());
@@ -542,37 +547,104 @@ void TestEvaluationPage::profile_summary() {
              QStringLiteral("1 Disziplin(en) im Profil\nLauf: Beste 2 von 3 addieren"));
 }
 
-void TestEvaluationPage::rebuild_failures_keep_what_was_read() {
+void TestEvaluationPage::unreadable_results_file_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("binary") << QByteArray("PK\x03\x04\0\0\x14\0", 8);
+    QTest::newRow("broken quote") << (kHeader + "\n\"Kind1;Muster;5a;w;Sprint;8;8,0\n").toUtf8();
+}
+
+// A results file that cannot be read is marked in the list with its cause and named as it is
+// added; the categories and the runs go by the files that can be read, and the runs say which
+// file they left out.
+void TestEvaluationPage::unreadable_results_file() {
+    QFETCH(QByteArray, content);
+    RecordingWindow window;
+    const QString good = results(results_lines(kAllFour));
+    const QString bad = QDir::toNativeSeparators(
+        fxl::test::write_file(dir_.path(), QStringLiteral("kaputt_%1.csv").arg(++files_), content));
+    const QString name = QFileInfo(bad).fileName();
+    window.evaluation._add_eval_paths({good, bad});
+
+    QCOMPARE(window.boxes.size(), 1);
+    QCOMPARE(window.boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(window.boxes[0].title, QStringLiteral("Hinweis"));
+    const QString cause = window.evaluation.unreadable_files.value(bad);
+    QVERIFY2(cause.contains(name), qPrintable(cause));
+    QCOMPARE(
+        window.boxes[0].text,
+        QStringLiteral("Diese Datei kann nicht gelesen werden und wird nicht ausgewertet:\n\n") +
+            cause);
+    QListWidget* list = window.evaluation.eval_file_list;
+    QCOMPARE(item_texts(list), (QStringList{good, bad + QStringLiteral("  – nicht lesbar")}));
+    QCOMPARE(list->item(1)->toolTip(), cause);
+    QVERIFY(!list->item(1)->icon().isNull());
+    QCOMPARE(list->item(0)->toolTip(), QString());
+    QCOMPARE(chip_texts(window), (QStringList{"Sprint ✓", "Sprung ✓", "Wurf ✓", "Ausdauer ✓"}));
+    QCOMPARE(window.evaluation.category_status_label->text(),
+             QStringLiteral("Alle Pflichtkategorien sind vorhanden."));
+    QCOMPARE(window.evaluation.profile.size(), 4);
+
+    // The preview ranks the readable file and says which one it left out.
+    QString notices;
+    const ModalAnswer answer([&notices](QDialog* dialog) {
+        auto* preview = qobject_cast<fxl::app::DataPreviewDialog*>(dialog);
+        QVERIFY(preview != nullptr && preview->notice_label != nullptr);
+        notices = preview->notice_label->text();
+        preview->accept();
+    });
+    window.boxes.clear();
+    click(window, "Vorschau");
+    wait_for_task(window);
+    QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), kTaskTimeout);
+    QCOMPARE(notices, QStringLiteral("Hinweis: Nicht ausgewertet: ") + cause);
+    QCOMPARE(window.evaluation.preview_summary_df.row_count(), 8);
+    QVERIFY(window.boxes.isEmpty());
+
+    // Without the readable file, "Vorschau" names the unreadable one beside the missing categories.
+    list->item(0)->setSelected(true);
+    click(window, "Auswahl entfernen");
+    QCOMPARE(item_texts(list), QStringList{bad + QStringLiteral("  – nicht lesbar")});
+    QCOMPARE(chip_texts(window),
+             (QStringList{"Sprint fehlt", "Sprung fehlt", "Wurf fehlt", "Ausdauer fehlt"}));
+    window.boxes.clear();
+    click(window, "Vorschau");
+    QVERIFY(!window.current_worker);
+    QCOMPARE(window.boxes.size(), 1);
+    QVERIFY2(window.boxes[0].text.endsWith(
+                 QStringLiteral("\n\nNicht mitgezählt, weil nicht lesbar: „%1“").arg(name)),
+             qPrintable(window.boxes[0].text));
+
+    // Once the file can be read, the next reading takes it and the mark goes.
+    write(name, (QStringList{kHeader} + results_lines(kAllFour)).join(u'\n') + u'\n');
+    window.boxes.clear();
+    click(window, "Profil neu aufbauen");
+    QVERIFY(window.boxes.isEmpty());
+    QCOMPARE(item_texts(list), QStringList{bad});
+    QCOMPARE(list->item(0)->toolTip(), QString());
+    QCOMPARE(chip_texts(window), (QStringList{"Sprint ✓", "Sprung ✓", "Wurf ✓", "Ausdauer ✓"}));
+}
+
+void TestEvaluationPage::vanished_file_is_named_by_every_reading() {
     RecordingWindow window;
     const QString path = results(results_lines(kAllFour));
     window.evaluation._add_eval_paths({path});
     QCOMPARE(window.evaluation.profile.size(), 4);
 
-    // The file vanishes: a rebuild reports it and keeps the table and profile it had.
-    window.evaluation.profile[QStringLiteral("Sprint")].rule_label = QStringLiteral("geändert");
-    const auto edited = window.evaluation.profile;
-    const int raw_rows = window.evaluation.cached_raw_df->row_count();
+    // The file vanishes: each reading names it; the chips follow what can be read.
     QVERIFY(QFile::remove(path));
-    window._set_status(QStringLiteral("vorher"));
-    click(window, "Profil neu aufbauen");
-    QCOMPARE(window.boxes.size(), 1);
-    QCOMPARE(window.boxes[0].icon, QMessageBox::Critical);
-    QCOMPARE(window.boxes[0].title, QStringLiteral("Fehler"));
-    QVERIFY2(window.boxes[0].text.contains(QFileInfo(path).fileName()),
-             qPrintable(window.boxes[0].text));
-    QCOMPARE(window.evaluation.profile, edited);
-    QVERIFY(window.evaluation.cached_raw_df.has_value());
-    QCOMPARE(window.evaluation.cached_raw_df->row_count(), raw_rows);
-    QCOMPARE(window.status(), QStringLiteral("vorher"));
-
-    // The raw data preview and the group configuration report the same failure.
-    for (const QString name : {"Rohdaten", "Gruppen konfigurieren…"}) {
+    for (const QString button : {"Profil neu aufbauen", "Rohdaten", "Gruppen konfigurieren…"}) {
         window.boxes.clear();
-        click(window, name);
+        click(window, button);
         QCOMPARE(window.boxes.size(), 1);
-        QCOMPARE(window.boxes[0].icon, QMessageBox::Critical);
-        QCOMPARE(window.boxes[0].title, QStringLiteral("Fehler"));
+        QCOMPARE(window.boxes[0].title, QStringLiteral("Hinweis"));
+        QVERIFY2(window.boxes[0].text.contains(QFileInfo(path).fileName()),
+                 qPrintable(window.boxes[0].text));
     }
+    QCOMPARE(chip_texts(window),
+             (QStringList{"Sprint fehlt", "Sprung fehlt", "Wurf fehlt", "Ausdauer fehlt"}));
+    QCOMPARE(item_texts(window.evaluation.eval_file_list),
+             QStringList{path + QStringLiteral("  – nicht lesbar")});
 
     // Silently, through removing nothing: no message at all.
     window.boxes.clear();

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -104,7 +105,7 @@ void TestMainWindow::initial_state() {
 }
 
 void TestMainWindow::classification_data() {
-    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("content"); // empty: the file cannot be read
     QTest::addColumn<int>("page");
     QTest::addColumn<QString>("expected");
 
@@ -158,17 +159,26 @@ void TestMainWindow::classification() {
     const QString native = QDir::toNativeSeparators(path);
     if (expected == QLatin1String("eval")) {
         QCOMPARE(window.evaluation.eval_files, QStringList{native});
-        QCOMPARE(list_texts(window.evaluation.eval_file_list), QStringList{native});
+        // A results file that cannot be read is marked as such, with its cause as tooltip.
+        const bool unreadable = window.evaluation.unreadable_files.contains(native);
+        QCOMPARE(list_texts(window.evaluation.eval_file_list),
+                 QStringList{unreadable ? native + QStringLiteral("  – nicht lesbar") : native});
+        QCOMPARE(window.evaluation.eval_file_list->item(0)->toolTip(),
+                 window.evaluation.unreadable_files.value(native));
         QVERIFY(window.qr.student_files.isEmpty());
     } else {
         QCOMPARE(window.qr.student_files, QStringList{native});
         QCOMPARE(list_texts(window.qr.student_file_list), QStringList{native});
         QVERIFY(window.evaluation.eval_files.isEmpty());
     }
-    // Unreadable files raise no message of their own during the drop.
+    // Only a file that cannot be read raises a notice as it is added, which names it.
     for (const auto& box : window.boxes) {
-        QVERIFY2(box.title == QLatin1String("Hinweis") && content.isEmpty(), qPrintable(box.text));
+        QCOMPARE(box.title, QStringLiteral("Hinweis"));
+        QVERIFY2(box.text.contains(QFileInfo(path).fileName()), qPrintable(box.text));
     }
+    const bool unreadable =
+        content.isEmpty() || window.evaluation.unreadable_files.contains(native);
+    QCOMPARE(window.boxes.size(), unreadable ? 1 : 0);
 }
 
 void TestMainWindow::drop_counts_and_duplicates() {
@@ -193,7 +203,9 @@ void TestMainWindow::drop_counts_and_duplicates() {
     // The results were read, profiled and their categories checked.
     QCOMPARE(window.evaluation.profile.keys(), (QStringList{"Ballwurf", "Sprint"}));
     QCOMPARE(window.evaluation.profile_status_label->text(),
-             QStringLiteral("Änderungen erkannt. Vorschau bei Bedarf über „Volle Vorschau“."));
+             QStringLiteral("2 Disziplin(en) im Profil\nBallwurf: Bestes Ergebnis\nSprint: Bestes "
+                            "Ergebnis"));
+    QVERIFY(!window.evaluation.preview_stale_label->isHidden());
     QCOMPARE(window.evaluation.category_status_label->text(),
              QStringLiteral("Es fehlen noch: Sprung, Ausdauer"));
     QCOMPARE(window.evaluation.category_chips.value("wurf")->text(), QStringLiteral("Wurf ✓"));
