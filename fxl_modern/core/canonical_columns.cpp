@@ -66,4 +66,18 @@ DataTable normalize_columns(DataTable table) {
     return out;
 }
 
+CsvKind classify_csv_columns(const QStringList& canonical_columns) {
+    const auto has = [&canonical_columns](QLatin1StringView name) {
+        return canonical_columns.contains(name);
+    };
+    if ((has(col::kDisziplin) && has(col::kErgebnis)) || has(col::kEndwert) ||
+        has(col::kErgebnisWert) || has(col::kVersuch)) {
+        return CsvKind::Results;
+    }
+    if (has(col::kKlasse) && has(col::kVorname) && has(col::kNachname) && has(col::kGeschlecht)) {
+        return CsvKind::StudentList;
+    }
+    return CsvKind::Unknown;
+}
+
 } // namespace fxl::core

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 namespace fxl::core {
 
@@ -17,5 +18,11 @@ QString normalize_header_key(const QString& header);
 // Cells do not change. A table with a header but no rows is renamed as well, so that tables
 // concatenated later join their columns by canonical name.
 DataTable normalize_columns(DataTable table);
+
+// What a file is by its canonical column names: a results export (Disziplin with Ergebnis, or
+// any of Endwert, Ergebnis_Wert and Versuch), else a student list (Vorname, Nachname, Klasse
+// and Geschlecht), else unknown.
+enum class CsvKind { Results, StudentList, Unknown };
+CsvKind classify_csv_columns(const QStringList& canonical_columns);
 
 } // namespace fxl::core

@@ -4,6 +4,7 @@
 #include "fxl_modern/app/look/screen_fit.h"
 #include "fxl_modern/app/shell/message_hooks.h"
 #include "fxl_modern/app/widgets/combo_popup_delegate.h"
+#include "fxl_modern/app/widgets/csv_file_list.h"
 #include "fxl_modern/app/widgets/data_table_model.h"
 #include "fxl_modern/app/widgets/layout_helpers.h"
 #include "fxl_modern/app/widgets/mapping_combos.h"
@@ -86,7 +87,9 @@ ImportAssistantDialog::ImportAssistantDialog(MessageHooks& hooks, ImportMode imp
     , hooks_(hooks) {
     for (const QString& path : paths) {
         if (QFileInfo(path).isFile()) {
-            files.push_back(path);
+            // The callers take CSV files only; another file must not be previewed as if it
+            // were going to be imported.
+            (has_csv_suffix(path) ? files : ignored).push_back(path);
         }
     }
     _build_ui();
@@ -179,8 +182,18 @@ QList<QComboBox*> ImportAssistantDialog::mapping_combos() const {
 }
 
 void ImportAssistantDialog::_load_preview() {
+    // Below the summary, whatever it says: the picked files the import leaves out.
+    QString ignored_line;
+    if (!ignored.isEmpty()) {
+        QStringList names;
+        for (const QString& path : ignored) {
+            names.push_back(QFileInfo(path).fileName());
+        }
+        ignored_line =
+            QStringLiteral("\nWird nicht übernommen (keine CSV-Datei): ") + names.join(kSeparator);
+    }
     if (files.isEmpty()) {
-        summary_label->setText(QStringLiteral("Keine lesbaren Dateien ausgewählt."));
+        summary_label->setText(QStringLiteral("Keine lesbaren Dateien ausgewählt.") + ignored_line);
         if (mode == ImportMode::students) {
             _update_mapping_hint();
         }
@@ -203,7 +216,8 @@ void ImportAssistantDialog::_load_preview() {
             QStringLiteral(
                 "%1 Datei(en) ausgewählt • erste Datei: %2 kann nicht gelesen werden.\n%3")
                 .arg(files.size())
-                .arg(name, read_error));
+                .arg(name, read_error) +
+            ignored_line);
         if (mode == ImportMode::students) {
             _update_mapping_hint();
         }
@@ -219,7 +233,8 @@ void ImportAssistantDialog::_load_preview() {
             .arg(files.size())
             .arg(name)
             .arg(raw_df.row_count())
-            .arg(raw_df.column_count()));
+            .arg(raw_df.column_count()) +
+        ignored_line);
 
     if (mode == ImportMode::students) {
         const QStringList columns = df.column_names();
@@ -248,8 +263,24 @@ void ImportAssistantDialog::_load_preview() {
 QStringList ImportAssistantDialog::_overview_lines() const {
     const QStringList columns = df.column_names();
     QStringList lines;
+    // The same test that sorts a dropped file: a file of the other kind is said to be one.
+    const core::CsvKind kind = core::classify_csv_columns(columns);
     if (mode == ImportMode::evaluation) {
-        lines.push_back(QStringLiteral("Erkannte Struktur: Auswertungs-/App-CSV"));
+        switch (kind) {
+        case core::CsvKind::Results:
+            lines.push_back(QStringLiteral("Erkannte Struktur: Auswertungs-/App-CSV"));
+            break;
+        case core::CsvKind::StudentList:
+            lines.push_back(QStringLiteral("Erkannte Struktur: Schülerliste, keine "
+                                           "Auswertungs-/App-CSV – Schülerlisten gehören in die "
+                                           "QR-Vorbereitung"));
+            break;
+        case core::CsvKind::Unknown:
+            lines.push_back(QStringLiteral("Erkannte Struktur: keine Auswertungs-/App-CSV (weder "
+                                           "Disziplin mit Ergebnis noch Endwert, Ergebnis_Wert "
+                                           "oder Versuch)"));
+            break;
+        }
         const QStringList core_present = present_of(core_columns(), columns);
         lines.push_back(core_present.isEmpty() ? QStringLiteral("Erkannte Kerndaten:")
                                                : QStringLiteral("Erkannte Kerndaten: ") +
@@ -267,7 +298,11 @@ QStringList ImportAssistantDialog::_overview_lines() const {
                 : QStringLiteral("Disziplinen: ") +
                       joined_with_limit(disciplines, kMaxDisciplines));
     } else {
-        lines.push_back(QStringLiteral("Erkannte Struktur: Schülerliste / QR-Quelle"));
+        lines.push_back(kind == core::CsvKind::Results
+                            ? QStringLiteral("Erkannte Struktur: Auswertungs-/App-CSV, keine "
+                                             "Schülerliste – Ergebnisdateien gehören in die "
+                                             "Auswertung")
+                            : QStringLiteral("Erkannte Struktur: Schülerliste / QR-Quelle"));
         const core::StudentMapping suggestion = services::auto_map_columns(columns);
         QStringList pairs;
         for (const QString& field : core::student_target_fields()) {
@@ -315,6 +350,15 @@ void ImportAssistantDialog::_auto_map() {
 }
 
 void ImportAssistantDialog::_accept_and_store() {
+    // Taken over, the files would be listed as loaded although the first one says nothing.
+    if (!read_error.isEmpty()) {
+        hooks_._show_message(
+            QMessageBox::Warning, QStringLiteral("Hinweis"),
+            QStringLiteral("Der Import wird nicht übernommen, weil die erste Datei nicht gelesen "
+                           "werden kann:\n%1")
+                .arg(read_error));
+        return;
+    }
     if (mode == ImportMode::students) {
         const core::StudentMapping mapping = _current_mapping();
         const QStringList missing = core::missing_required_fields(mapping);

@@ -38,8 +38,10 @@ public:
                           QWidget* parent = nullptr);
 
     const ImportMode mode;
-    // The paths passed that exist, in the order passed.
+    // The paths passed that exist and that the import takes (CSV files), in the order passed.
     QStringList files;
+    // The paths passed that exist but that the import leaves out, as they are no CSV files.
+    QStringList ignored;
     // The mapping chosen (students mode); a copy of the one passed otherwise.
     core::StudentMapping result_mapping;
 

@@ -13,7 +13,6 @@
 #include "fxl_modern/app/widgets/csv_file_list.h"
 #include "fxl_modern/app/widgets/sidebar_button.h"
 #include "fxl_modern/core/canonical_columns.h"
-#include "fxl_modern/core/column_names.h"
 #include "fxl_modern/core/csv_reader.h"
 
 #include <QComboBox>
@@ -246,15 +245,13 @@ QString MainWindow::_classify_csv_for_import(const QString& path) {
     try {
         // The header decides; a large export is read whole once, by the profile rebuild.
         const core::DataTable table = core::normalize_columns(core::read_csv_head(path));
-        const auto has = [&table](QLatin1StringView name) { return table.has_column(name); };
-        namespace col = core::col;
-        if ((has(col::kDisziplin) && has(col::kErgebnis)) || has(col::kEndwert) ||
-            has(col::kErgebnisWert) || has(col::kVersuch)) {
+        switch (core::classify_csv_columns(table.column_names())) {
+        case core::CsvKind::Results:
             return QStringLiteral("eval");
-        }
-        if (has(col::kKlasse) && has(col::kVorname) && has(col::kNachname) &&
-            has(col::kGeschlecht)) {
+        case core::CsvKind::StudentList:
             return QStringLiteral("student");
+        case core::CsvKind::Unknown:
+            break;
         }
     } catch (...) {
         // An unreadable file is placed by the page shown, like an unknown one.

@@ -51,6 +51,10 @@ QByteArray csv(const QString& header, int rows, const QStringList& disciplines =
     return out;
 }
 
+const QString kNoResults =
+    QStringLiteral("• Erkannte Struktur: keine Auswertungs-/App-CSV (weder Disziplin mit Ergebnis "
+                   "noch Endwert, Ergebnis_Wert oder Versuch)");
+
 StudentMapping mapping_of(const QString& vorname, const QString& nachname, const QString& klasse,
                           const QString& geschlecht, const QString& geburtstag) {
     return {{"Vorname", vorname},
@@ -74,6 +78,9 @@ private slots:
     void accept_needs_the_required_fields();
     void unreadable_or_missing_first_file_data();
     void unreadable_or_missing_first_file();
+    void structure_by_the_results_test_data();
+    void structure_by_the_results_test();
+    void non_csv_files_are_named_as_ignored();
 
 private:
     QTemporaryDir dir_;
@@ -104,15 +111,14 @@ void TestImportAssistantDialog::evaluation_overview_data() {
                "Ergebnis_Wert, Endwert …"};
     QTest::newRow("eight disciplines, no ellipsis")
         << "Vorname;Disziplin;Endwert_Anzeige" << nine.mid(0, 8)
-        << QStringList{"• Erkannte Struktur: Auswertungs-/App-CSV",
-                       "• Erkannte Kerndaten: Vorname, Disziplin",
+        << QStringList{kNoResults, "• Erkannte Kerndaten: Vorname, Disziplin",
                        "• Erkannte Metadaten: Endwert_Anzeige",
                        "• Disziplinen: Sprint 50 m, Weitsprung, Ballwurf, 800 m, Hochsprung, "
                        "Kugel, Staffel, Sprint 75 m",
                        "• Spalten: Vorname, Disziplin, Endwert_Anzeige"};
     QTest::newRow("no discipline column, no metadata")
         << "Name;Punkte" << QStringList{}
-        << QStringList{"• Erkannte Struktur: Auswertungs-/App-CSV", "• Erkannte Kerndaten:",
+        << QStringList{kNoResults, "• Erkannte Kerndaten:",
                        "• Disziplinen: werden beim eigentlichen Import aus allen Dateien "
                        "ermittelt.",
                        "• Spalten: Name, Punkte"};
@@ -292,18 +298,97 @@ void TestImportAssistantDialog::unreadable_or_missing_first_file() {
              qPrintable(dialog.summary_label->text()));
     QCOMPARE(dialog.overview_text->toPlainText(), QString());
     QCOMPARE(dialog.preview_table->model()->rowCount(), 0);
-    dialog.open();
-
     if (ImportMode(mode) == ImportMode::students) {
         // The combos stay empty, so the passed mapping cannot be taken over blindly.
         QCOMPARE(dialog.cb_map_vorname->count(), 0);
-        QTest::mouseClick(find_button(&dialog, "Import übernehmen"), Qt::LeftButton);
-        QCOMPARE(hooks.shown(), (QStringList{"Hinweis: Bitte Pflichtfelder zuordnen: Vorname, "
-                                             "Nachname, Klasse, Geschlecht"}));
-        QCOMPARE(dialog.result_mapping, passed);
     }
+    dialog.open();
+
+    QTest::mouseClick(find_button(&dialog, "Import übernehmen"), Qt::LeftButton);
+    if (content.isEmpty()) {
+        // Nothing was picked that exists: results may be accepted (nothing is added), students
+        // are refused for their missing fields.
+        if (ImportMode(mode) == ImportMode::students) {
+            QCOMPARE(hooks.shown(), (QStringList{"Hinweis: Bitte Pflichtfelder zuordnen: Vorname, "
+                                                 "Nachname, Klasse, Geschlecht"}));
+            QVERIFY(dialog.isVisible());
+        } else {
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            return;
+        }
+    } else {
+        // A first file that cannot be read is never taken over as if it were loaded.
+        QCOMPARE(hooks.shown(),
+                 QStringList{QStringLiteral("Hinweis: Der Import wird nicht übernommen, weil die "
+                                            "erste Datei nicht gelesen werden kann:\n") +
+                             dialog.read_error});
+        QVERIFY(dialog.read_error.contains(cause));
+        QVERIFY(dialog.isVisible());
+    }
+    QCOMPARE(dialog.result_mapping, passed);
     QTest::mouseClick(find_button(&dialog, "Abbrechen"), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
+}
+
+void TestImportAssistantDialog::structure_by_the_results_test_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("structure");
+
+    const int results = int(ImportMode::evaluation);
+    const int students = int(ImportMode::students);
+    const QString export_line = QStringLiteral("• Erkannte Struktur: Auswertungs-/App-CSV");
+    const QString list_line = QStringLiteral("• Erkannte Struktur: Schülerliste / QR-Quelle");
+    QTest::newRow("results export, results mode")
+        << results << "Vorname;Nachname;Klasse;Geschlecht;Disziplin;Ergebnis" << export_line;
+    QTest::newRow("Endwert alone, results mode") << results << "Name;Endwert" << export_line;
+    QTest::newRow("student list, results mode")
+        << results << "First Name;Nachname;class;Gender;Geburtsdatum"
+        << "• Erkannte Struktur: Schülerliste, keine Auswertungs-/App-CSV – Schülerlisten gehören "
+           "in die QR-Vorbereitung";
+    QTest::newRow("unknown, results mode") << results << "x;y" << kNoResults;
+    QTest::newRow("student list, students mode")
+        << students << "Vorname;Nachname;Klasse;Geschlecht" << list_line;
+    QTest::newRow("unknown, students mode") << students << "x;y" << list_line;
+    QTest::newRow("results export, students mode")
+        << students << "Vorname;Nachname;Klasse;Geschlecht;Disziplin;Versuch"
+        << "• Erkannte Struktur: Auswertungs-/App-CSV, keine Schülerliste – Ergebnisdateien "
+           "gehören in die Auswertung";
+}
+
+// The structure line says what the drop classification would make of the file.
+void TestImportAssistantDialog::structure_by_the_results_test() {
+    QFETCH(int, mode);
+    QFETCH(QString, header);
+    QFETCH(QString, structure);
+    const QString path = write_file(dir_.path(), "datei.csv", csv(header, 2));
+    RecordingHooks hooks;
+    ImportAssistantDialog dialog(hooks, ImportMode(mode), {path});
+    QCOMPARE(overview_lines(dialog).value(0), structure);
+}
+
+// Picked files that are no CSV files are named as left out and never previewed.
+void TestImportAssistantDialog::non_csv_files_are_named_as_ignored() {
+    const QString notes = write_file(dir_.path(), "notizen.txt", csv("A;B", 3));
+    const QString picture = write_file(dir_.path(), "bild.png", "\x89PNG");
+    const QString results = write_file(dir_.path(), "ergebnisse.CSV", csv("Name;Endwert", 4));
+    RecordingHooks hooks;
+
+    ImportAssistantDialog dialog(hooks, ImportMode::evaluation, {notes, results, picture});
+    QCOMPARE(dialog.files, QStringList{results});
+    QCOMPARE(dialog.ignored, (QStringList{notes, picture}));
+    QCOMPARE(dialog.summary_label->text(),
+             QStringLiteral("1 Datei(en) ausgewählt • erste Datei: ergebnisse.CSV • 4 Zeilen × 2 "
+                            "Spalten\nWird nicht übernommen (keine CSV-Datei): notizen.txt, "
+                            "bild.png"));
+    QCOMPARE(preview_headers(dialog), (QStringList{"Name", "Endwert"}));
+
+    ImportAssistantDialog only_text(hooks, ImportMode::students, {notes});
+    QCOMPARE(only_text.summary_label->text(),
+             QStringLiteral("Keine lesbaren Dateien ausgewählt.\nWird nicht übernommen (keine "
+                            "CSV-Datei): notizen.txt"));
+    QCOMPARE(only_text.preview_table->model()->rowCount(), 0);
+    QCOMPARE(only_text.cb_map_vorname->count(), 0);
 }
 
 QTEST_MAIN(TestImportAssistantDialog)
