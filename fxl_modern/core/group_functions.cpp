@@ -255,6 +255,10 @@ group_values_of_students(const DataTable& master, const QString& basis,
     return class_values(master);
 }
 
+bool has_birthday_column(const DataTable& master) {
+    return master.has_column(col::kGeburtstagIso) || master.has_column(col::kGeburtstag);
+}
+
 QStringList get_available_group_values(const DataTable& master, const QString& basis,
                                        const std::optional<QDate>& age_reference) {
     const QString b = normalize_group_basis(basis);

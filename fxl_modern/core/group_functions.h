@@ -50,6 +50,10 @@ std::vector<std::optional<QString>>
 group_values_of_students(const DataTable& master, const QString& basis,
                          const std::optional<QDate>& age_reference);
 
+// Whether the master has a birthday column (Geburtstag_ISO or Geburtstag), which the basis
+// "Alter" needs.
+bool has_birthday_column(const DataTable& master);
+
 // The distinct group values present among the students, in the order the group dialog offers
 // them: classes in character-code order, numbers ascending. Empty for an unknown basis and for
 // "Alter" without a birthday column.

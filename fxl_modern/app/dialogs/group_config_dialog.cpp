@@ -52,6 +52,18 @@ GroupConfigDialog::GroupConfigDialog(MessageHooks& hooks, const QString& group_b
     fit_dialog_to_screen(*this);
 }
 
+GroupConfigDialog::GroupConfigDialog(MessageHooks& hooks, const QString& group_basis,
+                                     const core::DataTable& students,
+                                     const QList<services::ExplicitGroup>& groups,
+                                     std::optional<QDate> age_reference, QWidget* parent)
+    : GroupConfigDialog(hooks, group_basis,
+                        core::get_available_group_values(
+                            students, group_basis, age_reference.value_or(QDate::currentDate())),
+                        groups, age_reference, parent) {
+    students_ = students;
+    _show_values_or_notice();
+}
+
 void GroupConfigDialog::_build_ui() {
     setWindowTitle(QStringLiteral("Wertungsgruppen konfigurieren – %1").arg(basis));
     resize(860, 560);
@@ -71,22 +83,28 @@ void GroupConfigDialog::_build_ui() {
         age_edit = new QDateEdit(result_age_reference, this);
         age_edit->setCalendarPopup(true);
         age_edit->setDisplayFormat(kDateFormat);
+        // A date half typed is no new date: the ages follow once it is complete.
+        age_edit->setKeyboardTracking(false);
+        connect(age_edit, &QDateEdit::dateChanged, this,
+                &GroupConfigDialog::_on_age_reference_changed);
         form->addRow(form_label(QStringLiteral("Alter berechnen am:"), this), age_edit);
         layout->addLayout(form);
     }
 
-    auto* body = new QHBoxLayout();
+    body = new QWidget(this);
+    auto* body_layout = new QHBoxLayout(body);
+    body_layout->setContentsMargins(0, 0, 0, 0);
 
     auto* left = new QVBoxLayout();
-    left->addWidget(new QLabel(QStringLiteral("Noch frei / einzeln:"), this));
-    lst_available = new QListWidget(this);
+    left->addWidget(new QLabel(QStringLiteral("Noch frei / einzeln:"), body));
+    lst_available = new QListWidget(body);
     lst_available->setSelectionMode(QAbstractItemView::MultiSelection);
     left->addWidget(lst_available);
-    body->addLayout(left, 1);
+    body_layout->addLayout(left, 1);
 
     auto* middle = new QVBoxLayout();
     const auto add_button = [&](const QString& text, auto handler) {
-        auto* button = new QPushButton(text, this);
+        auto* button = new QPushButton(text, body);
         connect(button, &QPushButton::clicked, this, handler);
         middle->addWidget(button);
         return button;
@@ -101,16 +119,21 @@ void GroupConfigDialog::_build_ui() {
     btn_reset_groups =
         add_button(QStringLiteral("Zurücksetzen"), &GroupConfigDialog::_reset_groups);
     middle->addStretch(1);
-    body->addLayout(middle);
+    body_layout->addLayout(middle);
 
     auto* right = new QVBoxLayout();
-    right->addWidget(new QLabel(QStringLiteral("Kombigruppen:"), this));
-    lst_groups = new QListWidget(this);
+    right->addWidget(new QLabel(QStringLiteral("Kombigruppen:"), body));
+    lst_groups = new QListWidget(body);
     lst_groups->setSelectionMode(QAbstractItemView::SingleSelection);
     right->addWidget(lst_groups);
-    body->addLayout(right, 1);
+    body_layout->addLayout(right, 1);
 
-    layout->addLayout(body, 1);
+    layout->addWidget(body, 1);
+    values_notice = new QLabel(this);
+    values_notice->setWordWrap(true);
+    values_notice->setAlignment(Qt::AlignCenter);
+    values_notice->setVisible(false);
+    layout->addWidget(values_notice, 1);
 
     preview_label = muted_label(QString(), this);
     layout->addWidget(preview_label);
@@ -204,6 +227,38 @@ void GroupConfigDialog::_move_group(int step) {
 void GroupConfigDialog::_reset_groups() {
     explicit_groups.clear();
     _reload_lists();
+}
+
+void GroupConfigDialog::_on_age_reference_changed(const QDate& date) {
+    if (students_) {
+        available_values = non_blank(core::get_available_group_values(*students_, basis, date));
+        explicit_groups = core::normalize_explicit_group_config(explicit_groups, available_values);
+    }
+    // The preview names the date the groups are formed at.
+    _reload_lists();
+    _show_values_or_notice();
+}
+
+void GroupConfigDialog::_show_values_or_notice() {
+    QString notice;
+    if (students_ && available_values.isEmpty()) {
+        if (basis == kAlter && !core::has_birthday_column(*students_)) {
+            notice = QStringLiteral("Die Ergebnisdateien enthalten keinen Geburtstag. Ohne "
+                                    "Geburtstag lässt sich kein Alter berechnen; bitte eine "
+                                    "andere Wertungsbasis wählen oder Ergebnisse mit "
+                                    "Geburtstag laden.");
+        } else if (basis == kAlter) {
+            notice = QStringLiteral("Für keinen Schüler ist ein lesbarer Geburtstag angegeben; "
+                                    "es lässt sich kein Alter berechnen.");
+        } else {
+            notice = QStringLiteral("Die Ergebnisse enthalten keine Werte für die Wertungsbasis "
+                                    "„%1“.")
+                         .arg(basis);
+        }
+    }
+    values_notice->setText(notice);
+    values_notice->setHidden(notice.isEmpty());
+    body->setHidden(!notice.isEmpty());
 }
 
 void GroupConfigDialog::accept_and_store() {

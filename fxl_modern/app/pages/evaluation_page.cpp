@@ -506,15 +506,15 @@ void EvaluationPage::open_group_config() {
         cached_raw_df = reading.table;
         const core::DataTable students = core::build_student_master_from_long_df(*cached_raw_df);
         const QString basis = _current_group_basis();
-        const QStringList available =
-            core::get_available_group_values(students, basis, age_reference);
-        GroupConfigDialog dialog(host_, basis, available, group_configs.value(basis), age_reference,
+        GroupConfigDialog dialog(host_, basis, students, group_configs.value(basis), age_reference,
                                  window());
         if (dialog.exec() != QDialog::Accepted) {
             return;
         }
+        // Against the values at the date chosen in the dialog, where the ages may differ.
         group_configs[basis] = core::normalize_explicit_group_config(
-            dialog.result_groups.value_or(QList<services::ExplicitGroup>()), available);
+            dialog.result_groups.value_or(QList<services::ExplicitGroup>()),
+            dialog.available_values);
         age_reference = dialog.result_age_reference;
         _update_group_preview();
         _mark_preview_stale();

@@ -43,6 +43,9 @@ private slots:
     void move_keeps_the_group_selected();
     void delete_and_reset_then_cancel();
     void age_basis_has_a_date_field();
+    void age_date_recomputes_lists_and_groups();
+    void no_age_without_a_birthday_data();
+    void no_age_without_a_birthday();
     void class_with_blanks_is_grouped_and_evaluated_in_its_group();
 };
 
@@ -172,9 +175,9 @@ void TestGroupConfigDialog::age_basis_has_a_date_field() {
     show(dialog);
     QCOMPARE(rows_out_of_level(dialog.findChild<QFormLayout*>()), QStringList{});
 
-    // A new date alone does not refresh the preview; the next change of the groups does.
+    // The preview names the date chosen.
     dialog.age_edit->setDate(QDate(2026, 7, 1));
-    QVERIFY(dialog.preview_label->text().endsWith("(Alter am 09.06.2026)"));
+    QVERIFY(dialog.preview_label->text().endsWith("(Alter am 01.07.2026)"));
     click_item(dialog.lst_available, "12");
     click_item(dialog.lst_available, "11");
     QTest::mouseClick(find_button(&dialog, "Kombinieren →"), Qt::LeftButton);
@@ -184,6 +187,79 @@ void TestGroupConfigDialog::age_basis_has_a_date_field() {
     QTest::mouseClick(find_button(&dialog, "Übernehmen"), Qt::LeftButton);
     QCOMPARE(dialog.result_groups, (Groups{{"11", "12"}}));
     QCOMPARE(dialog.result_age_reference, QDate(2026, 7, 1));
+}
+
+// The students of the results file with these birthdays (Geburtstag left out when empty).
+fxl::core::DataTable students_born(const QTemporaryDir& dir, const QStringList& birthdays) {
+    QString csv = birthdays.isEmpty()
+                      ? QStringLiteral("Vorname;Nachname;Klasse;Geschlecht;Disziplin;Endwert\n"
+                                       "Ada;Muster;5a;w;Sprint;8\n")
+                      : QStringLiteral("Vorname;Nachname;Klasse;Geschlecht;Geburtstag;Disziplin;"
+                                       "Endwert\n");
+    for (int i = 0; i < birthdays.size(); ++i) {
+        csv += QStringLiteral("Kind%1;Muster;5a;w;%2;Sprint;8\n").arg(i).arg(birthdays[i]);
+    }
+    const QString path = fxl::test::write_file(dir.path(), "ergebnisse.csv", csv.toUtf8());
+    return fxl::core::build_student_master_from_long_df(fxl::services::load_eval_raw_df({path}));
+}
+
+// A new date computes the ages again: the lists and the groups follow, so that the teacher
+// sees the groups a run will form.
+void TestGroupConfigDialog::age_date_recomputes_lists_and_groups() {
+    QTemporaryDir dir;
+    const auto students =
+        students_born(dir, {"01.03.2015", "01.03.2014", "01.03.2013", "01.03.2012"});
+    RecordingHooks hooks;
+    GroupConfigDialog dialog(hooks, "Alter", students, {{"11", "12"}, {"13", "14"}},
+                             QDate(2026, 6, 1));
+    QCOMPARE(item_texts(dialog.lst_groups), (QStringList{"11+12", "13+14"}));
+    QVERIFY(dialog.values_notice->isHidden());
+
+    // A year later everyone is one year older: 11 is gone, so 11+12 is no group any more.
+    dialog.age_edit->setDate(QDate(2027, 6, 1));
+    QCOMPARE(dialog.available_values, (QStringList{"12", "13", "14", "15"}));
+    QCOMPARE(item_texts(dialog.lst_available), (QStringList{"12", "15"}));
+    QCOMPARE(item_texts(dialog.lst_groups), QStringList{"13+14"});
+    QCOMPARE(dialog.preview_label->text(),
+             QStringLiteral("Vorschau: 13+14  (Alter am 01.06.2027)"));
+
+    show(dialog);
+    click_item(dialog.lst_available, "15");
+    click_item(dialog.lst_available, "12");
+    QTest::mouseClick(find_button(&dialog, "Kombinieren →"), Qt::LeftButton);
+    QTest::mouseClick(find_button(&dialog, "Übernehmen"), Qt::LeftButton);
+    QCOMPARE(dialog.result_groups, (Groups{{"13", "14"}, {"12", "15"}}));
+    QCOMPARE(dialog.result_age_reference, QDate(2027, 6, 1));
+}
+
+void TestGroupConfigDialog::no_age_without_a_birthday_data() {
+    QTest::addColumn<QStringList>("birthdays"); // empty: no birthday column
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("no birthday column")
+        << QStringList{}
+        << "Die Ergebnisdateien enthalten keinen Geburtstag. Ohne Geburtstag lässt sich kein "
+           "Alter berechnen; bitte eine andere Wertungsbasis wählen oder Ergebnisse mit "
+           "Geburtstag laden.";
+    QTest::newRow("no readable birthday")
+        << QStringList{"", "irgendwann"}
+        << "Für keinen Schüler ist ein lesbarer Geburtstag angegeben; es lässt sich kein Alter "
+           "berechnen.";
+}
+
+// Without a birthday the dialog says why there is nothing to group instead of empty lists.
+void TestGroupConfigDialog::no_age_without_a_birthday() {
+    QFETCH(QStringList, birthdays);
+    QFETCH(QString, notice);
+    QTemporaryDir dir;
+    RecordingHooks hooks;
+    GroupConfigDialog dialog(hooks, "Alter", students_born(dir, birthdays), {}, QDate(2026, 6, 1));
+    show(dialog);
+    QVERIFY(dialog.values_notice->isVisible());
+    QCOMPARE(dialog.values_notice->text(), notice);
+    QVERIFY(!dialog.body->isVisible());
+    QVERIFY(!dialog.lst_available->isVisible());
+    QTest::mouseClick(find_button(&dialog, "Abbrechen"), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
 }
 
 void TestGroupConfigDialog::class_with_blanks_is_grouped_and_evaluated_in_its_group() {

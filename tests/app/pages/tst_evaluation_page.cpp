@@ -157,6 +157,7 @@ private slots:
     void remove_selected_files();
     void import_through_assistant();
     void group_configuration_per_basis();
+    void age_groups_follow_the_date_chosen();
     void options_follow_the_page();
     void export_to_workbook_data();
     void export_to_workbook();
@@ -801,6 +802,45 @@ void TestEvaluationPage::group_configuration_per_basis() {
     QCOMPARE(window.evaluation.group_preview_label->text(),
              QStringLiteral("Wertung nach Jahrgang; aktuell keine zusammengefassten "
                             "Untergruppen. Gemeinsam über beide Geschlechter."));
+    QVERIFY(window.boxes.isEmpty());
+}
+
+// Groups of ages made at a new date in the dialog are kept by the page: it checks them
+// against the ages at that date, not at the one it opened the dialog with.
+void TestEvaluationPage::age_groups_follow_the_date_chosen() {
+    QStringList lines;
+    const QStringList born{"01.03.2015", "01.03.2014", "01.03.2013"};
+    for (int i = 0; i < born.size(); ++i) {
+        for (const QString& discipline : kAllFour) {
+            lines
+                << QStringLiteral("Kind%1;Muster;5a;w;%2;%3;8;8,0").arg(i).arg(born[i], discipline);
+        }
+    }
+    RecordingWindow window;
+    window.evaluation._add_eval_paths(
+        {results(lines, "Vorname;Nachname;Klasse;Geschlecht;Geburtstag;Disziplin;Endwert;"
+                        "Endwert_Anzeige")});
+    window.evaluation.age_reference = QDate(2026, 6, 1); // ages 11, 12, 13
+    window.evaluation.cmb_group_basis->setCurrentText(QStringLiteral("Alter"));
+
+    QStringList offered;
+    const ModalAnswer combine([&offered](QDialog* dialog) {
+        auto* groups = qobject_cast<fxl::app::GroupConfigDialog*>(dialog);
+        QVERIFY(groups != nullptr && groups->age_edit != nullptr);
+        groups->age_edit->setDate(QDate(2027, 6, 1)); // ages 12, 13, 14
+        offered = item_texts(groups->lst_available);
+        click_item(groups->lst_available, "14");
+        click_item(groups->lst_available, "13");
+        QTest::mouseClick(find_button(dialog, QStringLiteral("Kombinieren →")), Qt::LeftButton);
+        QTest::mouseClick(find_button(dialog, QStringLiteral("Übernehmen")), Qt::LeftButton);
+    });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    click(window, "Gruppen konfigurieren…");
+    QVERIFY(combine.answered());
+    QCOMPARE(offered, (QStringList{"12", "13", "14"}));
+    QCOMPARE(window.evaluation.age_reference, QDate(2027, 6, 1));
+    QCOMPARE(window.evaluation.group_configs.value("Alter"), (QList<QStringList>{{"13", "14"}}));
     QVERIFY(window.boxes.isEmpty());
 }
 
