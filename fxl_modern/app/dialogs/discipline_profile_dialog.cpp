@@ -68,18 +68,27 @@ QString current_data(const QComboBox* combo, const QString& fallback) {
     return data.isValid() ? data.toString() : fallback;
 }
 
-// Selects the entry whose data equals `value`, or the first entry when none does.
+// Selects the entry whose data equals `value` trimmed and compared without regard to case, as
+// the ranking reads a scoring mode, or the first entry when none does.
 void select_data(QComboBox* combo, const QString& value) {
-    combo->setCurrentIndex(std::max(0, combo->findData(value)));
+    const QString wanted = value.trimmed();
+    int found = 0;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemData(i).toString().compare(wanted, Qt::CaseInsensitive) == 0) {
+            found = i;
+            break;
+        }
+    }
+    combo->setCurrentIndex(found);
 }
 
 // The attempts that count under `mode`: one for the best attempt, every attempt for "sum_all"
-// when their number is known, at least one for the best n; otherwise `chosen`.
+// (0 while their number is unknown), at least one for the best n; otherwise `chosen`.
 int counted_attempts(const QString& mode, int chosen, int max_attempts) {
     if (mode == kBest) {
         return 1;
     }
-    if (mode == kSumAll && max_attempts > 0) {
+    if (mode == kSumAll) {
         return max_attempts;
     }
     if ((mode == kSumBest || mode == kAvgBest) && chosen == 0) {
@@ -285,6 +294,8 @@ void DisciplineProfileDialog::on_select() {
 
 void DisciplineProfileDialog::_show_no_selection() {
     selected_discipline.reset();
+    spin_ceiling_ = kSpinMax;
+    spn_max_attempts->setMaximum(kSpinMax);
     lbl_name->setText(QStringLiteral("(keine)"));
     lbl_measurement_type->setText(kNone);
     lbl_unit->setText(kNone);
@@ -305,17 +316,23 @@ void DisciplineProfileDialog::_show_record(const QString& name,
     lbl_unit->setText(shown_or_dash(record.unit));
     select_data(cmb_direction, record.direction.isEmpty() ? kMax : record.direction);
     select_data(cmb_mode, record.scoring_mode.isEmpty() ? kBest : record.scoring_mode);
+    // Room for a record's larger counts, which a bound of 20 would cut.
+    spin_ceiling_ = std::max({kSpinMax, record.max_attempts, record.best_of_n});
+    spn_max_attempts->setMaximum(spin_ceiling_);
     spn_max_attempts->setValue(record.max_attempts);
     _sync_best_of_range();
     spn_best_of_n->setValue(record.best_of_n);
     _sync_spin_state();
     _refresh_rule_preview();
+    // What the editor shows for the record as it stands: leaving the row stores the editor
+    // only when the teacher changed something, so showing a record never rewrites it.
+    shown_values_ = _current_editor_values();
 }
 
 void DisciplineProfileDialog::_sync_best_of_range() {
     const QSignalBlocker blocker(spn_best_of_n);
     const int top = spn_max_attempts->value();
-    spn_best_of_n->setMaximum(top == 0 ? kSpinMax : top);
+    spn_best_of_n->setMaximum(top == 0 ? spin_ceiling_ : top);
     if (top > 0 && spn_best_of_n->value() > top) {
         spn_best_of_n->setValue(top);
     }
@@ -324,6 +341,9 @@ void DisciplineProfileDialog::_sync_best_of_range() {
 void DisciplineProfileDialog::_sync_spin_state() {
     const QString mode = current_data(cmb_mode, kBest);
     spn_best_of_n->setEnabled(mode != kSumAll);
+    // The disabled spin shows what "sum_all" counts: every attempt.
+    spn_best_of_n->setSpecialValueText(mode == kSumAll ? QStringLiteral("Alle")
+                                                       : QStringLiteral("Automatisch"));
     const int counted = counted_attempts(mode, spn_best_of_n->value(), spn_max_attempts->value());
     if (counted != spn_best_of_n->value()) {
         spn_best_of_n->setValue(counted);
@@ -362,8 +382,13 @@ void DisciplineProfileDialog::_refresh_rule_preview() {
 }
 
 void DisciplineProfileDialog::_store_current_changes() {
-    if (selected_discipline) {
-        working_profile.insert(*selected_discipline, _current_editor_values());
+    if (!selected_discipline) {
+        return;
+    }
+    const services::DisciplineProfile edited = _current_editor_values();
+    if (edited != shown_values_) {
+        working_profile.insert(*selected_discipline, edited);
+        shown_values_ = edited;
     }
 }
 

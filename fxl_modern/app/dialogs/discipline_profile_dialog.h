@@ -57,6 +57,8 @@ public:
     // The record the editor shows, with N normalised for its mode and this dialog's label.
     services::DisciplineProfile _current_editor_values() const;
     void _refresh_rule_preview();
+    // Stores the editor into the working map for the selected discipline, when the teacher
+    // changed something there.
     void _store_current_changes();
     void apply_current_changes();
     void auto_fill();
@@ -71,6 +73,11 @@ private:
     MessageHooks& hooks_;
     services::ProfileMap& caller_profile_;
     core::DataTable raw_df_;
+    // The editor values as the selected record was shown; the record is stored only when the
+    // editor differs from them.
+    services::DisciplineProfile shown_values_;
+    // The spins' top: 20, or more for a record that counts more.
+    int spin_ceiling_ = 20;
 };
 
 } // namespace fxl::app

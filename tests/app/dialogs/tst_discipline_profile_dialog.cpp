@@ -158,17 +158,19 @@ void TestDisciplineProfileDialog::spin_rules_data() {
     // What the caller receives after the row was left and the dialog accepted.
     QTest::addColumn<DisciplineProfile>("stored");
 
-    QTest::newRow("best forces one attempt")
+    // Shown without an edit: the record goes back as it came, whatever the editor shows.
+    QTest::newRow("best shows one attempt")
         << record("max", "best", 3, 5, "Bestwert aus 3 von 5") << QStringList{} << true << 1 << 5
         << "Bestes Ergebnis aus 5\nRichtung: höher ist besser\nMax. Versuche: 5\nGewertete "
            "Versuche: 1"
-        << record("max", "best", 1, 5, "Bestes Ergebnis aus 5");
-    QTest::newRow("sum_all without maximum keeps the disabled value")
-        << record("min", "sum_all", 2, 0) << QStringList{} << false << 2 << 20
-        << "Alle Ergebnisse addieren\nRichtung: niedriger ist besser\nGewertete Versuche: 2"
-        << record("min", "sum_all", 2, 0, "Alle Ergebnisse addieren");
-    QTest::newRow("sum_all without maximum and without value")
-        << record("max", "sum_all", 0, 0) << QStringList{} << false << 0 << 20
+        << record("max", "best", 3, 5, "Bestwert aus 3 von 5");
+    // The disabled spin shows what the rule counts: every attempt ("Alle" while unknown).
+    QTest::newRow("sum_all without maximum counts all")
+        << record("min", "sum_all", 2, 0) << QStringList{} << false << 0 << 20
+        << "Alle Ergebnisse addieren\nRichtung: niedriger ist besser"
+        << record("min", "sum_all", 2, 0);
+    QTest::newRow("switched to sum_all without maximum")
+        << record("max", "sum_best", 2, 0) << QStringList{"mode=sum_all"} << false << 0 << 20
         << "Alle Ergebnisse addieren\nRichtung: höher ist besser"
         << record("max", "sum_all", 0, 0, "Alle Ergebnisse addieren");
     QTest::newRow("sum_all takes the maximum, back to sum_best keeps it")
@@ -186,20 +188,36 @@ void TestDisciplineProfileDialog::spin_rules_data() {
         << record("max", "sum_best", 3, 5) << QStringList{"max=0", "best=12"} << true << 12 << 20
         << "Beste 12 addieren\nRichtung: höher ist besser\nGewertete Versuche: 12"
         << record("max", "sum_best", 12, 0, "Beste 12 addieren");
-    QTest::newRow("sum_best at zero becomes one")
+    QTest::newRow("sum_best at zero shows one")
         << record("max", "sum_best", 0, 0) << QStringList{} << true << 1 << 20
         << "Beste 1 addieren\nRichtung: höher ist besser\nGewertete Versuche: 1"
-        << record("max", "sum_best", 1, 0, "Beste 1 addieren");
-    QTest::newRow("values above the spins are clamped")
-        << record("max", "sum_best", 30, 25) << QStringList{} << true << 20 << 20
-        << "Beste 20 von 20 addieren\nRichtung: höher ist besser\nMax. Versuche: 20\n"
-           "Gewertete Versuche: 20"
-        << record("max", "sum_best", 20, 20, "Beste 20 von 20 addieren");
-    QTest::newRow("unknown texts become the first entries")
+        << record("max", "sum_best", 0, 0);
+    // Counts above 20 are shown as they are, not cut.
+    QTest::newRow("counts above 20")
+        << record("max", "sum_best", 22, 25) << QStringList{} << true << 22 << 25
+        << "Beste 22 von 25 addieren\nRichtung: höher ist besser\nMax. Versuche: 25\n"
+           "Gewertete Versuche: 22"
+        << record("max", "sum_best", 22, 25);
+    QTest::newRow("counts above 20, edited")
+        << record("max", "sum_best", 22, 25) << QStringList{"best=21"} << true << 21 << 25
+        << "Beste 21 von 25 addieren\nRichtung: höher ist besser\nMax. Versuche: 25\n"
+           "Gewertete Versuche: 21"
+        << record("max", "sum_best", 21, 25, "Beste 21 von 25 addieren");
+    // The ranking reads a mode without regard to case, and so does the dialog.
+    QTest::newRow("mode in other letter case")
+        << record("max", "Sum_All", 3, 4, "Alle 4 addieren") << QStringList{} << false << 4 << 4
+        << "Alle 4 addieren\nRichtung: höher ist besser\nMax. Versuche: 4\nGewertete Versuche: 4"
+        << record("max", "Sum_All", 3, 4, "Alle 4 addieren");
+    QTest::newRow("mode in other letter case, edited")
+        << record("max", " AVG_best ", 2, 4) << QStringList{"max=3"} << true << 2 << 3
+        << "Durchschnitt der besten 2 von 3\nRichtung: höher ist besser\nMax. Versuche: 3\n"
+           "Gewertete Versuche: 2"
+        << record("max", "avg_best", 2, 3, "Durchschnitt der besten 2 von 3");
+    QTest::newRow("unknown texts shown as the first entries")
         << record("schnell", "median", 2, 3) << QStringList{} << true << 1 << 3
         << "Bestes Ergebnis aus 3\nRichtung: höher ist besser\nMax. Versuche: 3\nGewertete "
            "Versuche: 1"
-        << record("max", "best", 1, 3, "Bestes Ergebnis aus 3");
+        << record("schnell", "median", 2, 3);
 }
 
 void TestDisciplineProfileDialog::spin_rules() {
@@ -232,6 +250,9 @@ void TestDisciplineProfileDialog::spin_rules() {
     QCOMPARE(dialog.spn_best_of_n->value(), best_value);
     QCOMPARE(dialog.spn_best_of_n->maximum(), best_maximum);
     QCOMPARE(dialog.rule_preview->toPlainText(), preview);
+    if (!best_enabled && best_value == 0) {
+        QCOMPARE(dialog.spn_best_of_n->text(), QStringLiteral("Alle"));
+    }
 
     // Leaving the row stores the edits; the table keeps the old texts until it is refilled.
     click_discipline(dialog, "Sprint");
