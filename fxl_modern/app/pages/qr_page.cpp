@@ -37,12 +37,16 @@ namespace fxl::app {
 
 namespace {
 
-const QString kHints = QStringLiteral("Die QR-Vorbereitung übernimmt die fünf Kernattribute:\n"
-                                      "Vorname • Nachname • Klasse • Geschlecht • Geburtstag\n\n"
-                                      "Die Ausgabe erzeugt:\n"
-                                      "• eine Gesamt-PDF mit 6 QR-Codes pro Seite\n"
-                                      "• optional zusätzliche Klassen-PDFs\n"
-                                      "• eine Payload-CSV für Kontrolle / Nachverfolgung");
+// The hints name the number of codes per page that is chosen.
+QString hints_text(const QString& per_page) {
+    return QStringLiteral("Die QR-Vorbereitung übernimmt die fünf Kernattribute:\n"
+                          "Vorname • Nachname • Klasse • Geschlecht • Geburtstag\n\n"
+                          "Die Ausgabe erzeugt:\n"
+                          "• eine Gesamt-PDF mit %1 QR-Codes pro Seite\n"
+                          "• optional zusätzliche Klassen-PDFs\n"
+                          "• eine Payload-CSV für Kontrolle / Nachverfolgung")
+        .arg(per_page);
+}
 
 // The columns of a student list as the mapping sees them: read and given canonical names.
 QStringList canonical_columns_of(const QString& path) {
@@ -151,16 +155,18 @@ QWidget* QrPage::_build_qr_output_half(QWidget* parent) {
 
     // Fixed hints.
     auto* hints = new QVBoxLayout();
-    auto* pane = new QPlainTextEdit(half);
-    pane->setObjectName(QStringLiteral("ReadOnlyPane"));
-    pane->setReadOnly(true);
-    pane->setPlainText(kHints);
-    hints->addWidget(pane);
+    qr_hints = new QPlainTextEdit(half);
+    qr_hints->setObjectName(QStringLiteral("ReadOnlyPane"));
+    qr_hints->setReadOnly(true);
+    qr_hints->setPlainText(hints_text(cmb_qr_per_page->currentText()));
+    hints->addWidget(qr_hints);
     layout->addWidget(titled_group_box(QStringLiteral("Hinweise"), hints, half), 1);
 
     auto* btn_export = primary_button(QStringLiteral("QR-PDF erzeugen"), half);
     layout->addLayout(button_row({btn_export}));
 
+    connect(cmb_qr_per_page, &QComboBox::currentTextChanged, this,
+            [this](const QString& per_page) { qr_hints->setPlainText(hints_text(per_page)); });
     connect(btn_save_as, &QPushButton::clicked, this, &QrPage::pick_qr_output);
     connect(btn_export, &QPushButton::clicked, this, &QrPage::run_qr_export);
     return half;

@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPlainTextEdit;
 
 namespace fxl::app {
 
@@ -39,6 +40,7 @@ public:
     QCheckBox* chk_cut_guides = nullptr;
     QCheckBox* chk_split_class = nullptr;
     QComboBox* cmb_qr_per_page = nullptr; // "6" or "12"
+    QPlainTextEdit* qr_hints = nullptr;   // "Hinweise", naming the codes per page chosen
 
     // Adds the CSV paths not listed yet; returns how many. With `refresh_mapping`, the mapping
     // combos are set again from the first list's columns when any path was taken.

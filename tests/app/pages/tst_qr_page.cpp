@@ -259,12 +259,18 @@ void TestQrPage::empty_page() {
 
     auto* pane = splitter->findChild<QPlainTextEdit*>("ReadOnlyPane");
     QVERIFY(pane != nullptr && pane->isReadOnly());
-    QCOMPARE(pane->toPlainText(), "Die QR-Vorbereitung übernimmt die fünf Kernattribute:\n"
-                                  "Vorname • Nachname • Klasse • Geschlecht • Geburtstag\n\n"
-                                  "Die Ausgabe erzeugt:\n"
-                                  "• eine Gesamt-PDF mit 6 QR-Codes pro Seite\n"
-                                  "• optional zusätzliche Klassen-PDFs\n"
-                                  "• eine Payload-CSV für Kontrolle / Nachverfolgung");
+    const QString hints = "Die QR-Vorbereitung übernimmt die fünf Kernattribute:\n"
+                          "Vorname • Nachname • Klasse • Geschlecht • Geburtstag\n\n"
+                          "Die Ausgabe erzeugt:\n"
+                          "• eine Gesamt-PDF mit %1 QR-Codes pro Seite\n"
+                          "• optional zusätzliche Klassen-PDFs\n"
+                          "• eine Payload-CSV für Kontrolle / Nachverfolgung";
+    QCOMPARE(pane->toPlainText(), hints.arg(6));
+    // The hints name the number chosen.
+    choose(window.qr.cmb_qr_per_page, "12");
+    QCOMPARE(pane->toPlainText(), hints.arg(12));
+    choose(window.qr.cmb_qr_per_page, "6");
+    QCOMPARE(pane->toPlainText(), hints.arg(6));
     QVERIFY(window.boxes.isEmpty());
 }
 
