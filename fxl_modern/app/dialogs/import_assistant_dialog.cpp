@@ -35,6 +35,7 @@ namespace {
 constexpr int kMaxDisciplines = 8;
 constexpr int kMaxColumns = 15;
 constexpr int kMappingWidth = 220;
+constexpr int kMappingMinimumWidth = 80;
 
 const QString kSeparator = QStringLiteral(", ");
 const QString kMore = QStringLiteral(" …");
@@ -147,14 +148,20 @@ QWidget* ImportAssistantDialog::_build_mapping_box() {
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(8);
 
+    // The combos are kMappingWidth wide whatever their columns are called (narrower only when
+    // the dialog is), and stand at the left of their cells: the spare width lies after a combo,
+    // so that each label stays beside its own.
     const auto add_field = [&](const QString& label, int row, int col) {
-        auto* combo = new QComboBox(this);
+        QComboBox* combo = new_mapping_combo(this);
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(kMappingWidth / 6);
         combo->setMaximumWidth(kMappingWidth);
+        combo->setMinimumWidth(kMappingMinimumWidth);
         apply_combo_popup_delegate(combo);
         connect(combo, &QComboBox::currentTextChanged, this,
                 &ImportAssistantDialog::_update_mapping_hint);
         grid->addWidget(new QLabel(label, this), row, col);
-        grid->addWidget(combo, row, col + 1);
+        grid->addWidget(combo, row, col + 1, Qt::AlignLeft);
         return combo;
     };
     cb_map_vorname = add_field(QStringLiteral("Vorname"), 0, 0);
@@ -166,7 +173,7 @@ QWidget* ImportAssistantDialog::_build_mapping_box() {
     btn_auto_map = new QPushButton(QStringLiteral("Auto-Zuordnung"), this);
     btn_auto_map->setMaximumWidth(kMappingWidth);
     connect(btn_auto_map, &QPushButton::clicked, this, &ImportAssistantDialog::_auto_map);
-    grid->addWidget(btn_auto_map, 1, 5);
+    grid->addWidget(btn_auto_map, 1, 5, Qt::AlignLeft);
 
     mapping_hint = muted_label(QString(), this);
     grid->addWidget(mapping_hint, 2, 0, 1, 6);

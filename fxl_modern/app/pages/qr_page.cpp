@@ -98,7 +98,7 @@ QWidget* QrPage::_build_qr_lists_half(QWidget* parent) {
     // Column mapping.
     auto* form = new QFormLayout();
     const auto add_mapping_row = [&](const QString& text) {
-        auto* combo = new QComboBox(half);
+        QComboBox* combo = new_mapping_combo(half);
         form->addRow(form_label(text, half), combo);
         return combo;
     };

@@ -4,11 +4,21 @@
 
 namespace fxl::app {
 
+QComboBox* new_mapping_combo(QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    QObject::connect(combo, &QComboBox::currentTextChanged, combo,
+                     [combo](const QString& text) { combo->setToolTip(text); });
+    return combo;
+}
+
 void fill_mapping_combos(const QList<QComboBox*>& combos, const QStringList& columns) {
     for (QComboBox* combo : combos) {
         combo->clear();
         combo->addItem(QString());
-        combo->addItems(columns);
+        for (const QString& column : columns) {
+            combo->addItem(column);
+            combo->setItemData(combo->count() - 1, column, Qt::ToolTipRole);
+        }
     }
 }
 

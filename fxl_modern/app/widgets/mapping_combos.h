@@ -6,11 +6,16 @@
 #include <QStringList>
 
 class QComboBox;
+class QWidget;
 
 namespace fxl::app {
 
 // The five combo boxes that map a student list's columns to the target fields, one per field
 // in the order of core::student_target_fields: the QR page's and the import assistant's.
+
+// A combo for a mapping: a column name too long for it is shown whole as tooltip, of its entry
+// in the list and of the combo while it is chosen.
+QComboBox* new_mapping_combo(QWidget* parent);
 
 // Refills every combo with an empty entry followed by `columns`.
 void fill_mapping_combos(const QList<QComboBox*>& combos, const QStringList& columns);

@@ -2,6 +2,7 @@
 #include "app/recording_hooks.h"
 
 #include "fxl_modern/app/dialogs/import_assistant_dialog.h"
+#include "fxl_modern/app/look/style_sheet.h"
 #include "fxl_modern/app/widgets/data_table_model.h"
 #include "support/test_files.h"
 
@@ -75,6 +76,8 @@ private slots:
     void student_list_with_other_spellings();
     void preview_shows_150_of_400_rows();
     void passed_mapping_wins_where_the_file_has_the_column();
+    void labels_stay_beside_their_combos_data();
+    void labels_stay_beside_their_combos();
     void accept_needs_the_required_fields();
     void unreadable_or_missing_first_file_data();
     void unreadable_or_missing_first_file();
@@ -238,6 +241,65 @@ void TestImportAssistantDialog::passed_mapping_wins_where_the_file_has_the_colum
     QTest::mouseClick(find_button(&dialog, "Import übernehmen"), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.result_mapping, mapping_of("Rufname", "Nachname", "Klasse", "Geschlecht", ""));
+}
+
+// Each label of the mapping stands right before its own combo, whatever width is spare, and a
+// column name longer than its combo is shown whole as tooltip.
+void TestImportAssistantDialog::labels_stay_beside_their_combos_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("combo_width");
+    QTest::newRow("first size") << 1180 << 220;
+    // Narrower than three labels and combos at their full width: the combos give way.
+    QTest::newRow("narrow") << 780 << 0;
+}
+
+void TestImportAssistantDialog::labels_stay_beside_their_combos() {
+    QFETCH(int, width);
+    QFETCH(int, combo_width); // 0: below 220
+    const QString long_name = QStringLiteral("Klassenbezeichnung laut Schulverwaltung 2026");
+    const QString path = write_file(dir_.path(), "lang.csv",
+                                    csv("Vorname;Nachname;" + long_name + ";Geschlecht", 2));
+    RecordingHooks hooks;
+    ImportAssistantDialog dialog(hooks, ImportMode::students, {path});
+    dialog.setStyleSheet(fxl::app::window_style_sheet(fxl::app::resolve_style_sheet_icons()));
+    dialog.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.resize(width, dialog.height());
+    QTRY_COMPARE(dialog.width(), width);
+
+    QWidget* box = dialog.cb_map_vorname->parentWidget();
+    const QStringList fields{"Vorname", "Nachname", "Klasse", "Geschlecht", "Geburtstag"};
+    for (int i = 0; i < fields.size(); ++i) {
+        const QLabel* label = nullptr;
+        for (const QLabel* candidate : box->findChildren<QLabel*>()) {
+            if (candidate->text() == fields[i]) {
+                label = candidate;
+            }
+        }
+        QVERIFY2(label != nullptr, qPrintable(fields[i]));
+        const QComboBox* combo = dialog.mapping_combos()[i];
+        // Nothing covers the label: the combo before it in its row ends before it starts.
+        if (i != 0 && i != 3) {
+            const QComboBox* before = dialog.mapping_combos()[i - 1];
+            QVERIFY2(before->geometry().right() < label->geometry().left(), qPrintable(fields[i]));
+        }
+        QVERIFY(label->width() >= label->sizeHint().width());
+        const int gap = combo->geometry().left() - label->geometry().right();
+        QVERIFY2(gap > 0 && gap <= 14,
+                 qPrintable(QStringLiteral("%1: %2 px").arg(fields[i]).arg(gap)));
+        if (combo_width > 0) {
+            QCOMPARE(combo->width(), combo_width);
+        } else {
+            QVERIFY2(combo->width() < 220, qPrintable(QString::number(combo->width())));
+        }
+    }
+
+    QCOMPARE(dialog.cb_map_klasse->currentText(), long_name);
+    QCOMPARE(dialog.cb_map_klasse->toolTip(), long_name);
+    const int entry = dialog.cb_map_klasse->findText(long_name);
+    QCOMPARE(dialog.cb_map_klasse->itemData(entry, Qt::ToolTipRole).toString(), long_name);
+    dialog.cb_map_klasse->setCurrentIndex(0);
+    QCOMPARE(dialog.cb_map_klasse->toolTip(), QString());
 }
 
 void TestImportAssistantDialog::accept_needs_the_required_fields() {
