@@ -3,6 +3,7 @@
 #include "fxl_modern/app/look/minimum_heights.h"
 #include "fxl_modern/app/look/screen_fit.h"
 #include "fxl_modern/app/widgets/data_table_model.h"
+#include "fxl_modern/app/widgets/dialog_keys.h"
 #include "fxl_modern/app/widgets/table_view_setup.h"
 
 #include <QComboBox>
@@ -105,6 +106,7 @@ DataPreviewDialog::DataPreviewDialog(const QString& title, const core::DataTable
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     button_row->addWidget(close);
     layout->addLayout(button_row);
+    set_main_action(*this, close);
     keep_minimum_heights(this);
     fit_dialog_to_screen(*this);
 }

@@ -3,6 +3,7 @@
 #include "fxl_modern/app/look/minimum_heights.h"
 #include "fxl_modern/app/look/screen_fit.h"
 #include "fxl_modern/app/shell/message_hooks.h"
+#include "fxl_modern/app/widgets/dialog_keys.h"
 #include "fxl_modern/app/widgets/layout_helpers.h"
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/services/discipline_profile.h"
@@ -178,6 +179,7 @@ void DisciplineProfileDialog::_build_ui() {
     connect(btn_rebuild, &QPushButton::clicked, this, &DisciplineProfileDialog::auto_fill);
     connect(btn_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btn_accept, &QPushButton::clicked, this, &DisciplineProfileDialog::accept_and_store);
+    set_main_action(*this, btn_accept);
 }
 
 QWidget* DisciplineProfileDialog::_build_editor_panel() {

@@ -3,6 +3,7 @@
 #include "fxl_modern/app/look/minimum_heights.h"
 #include "fxl_modern/app/look/screen_fit.h"
 #include "fxl_modern/app/shell/message_hooks.h"
+#include "fxl_modern/app/widgets/dialog_keys.h"
 #include "fxl_modern/app/widgets/layout_helpers.h"
 #include "fxl_modern/core/group_functions.h"
 
@@ -143,6 +144,7 @@ void GroupConfigDialog::_build_ui() {
     connect(btn_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btn_accept, &QPushButton::clicked, this, &GroupConfigDialog::accept_and_store);
     layout->addLayout(button_row({btn_cancel, btn_accept}));
+    set_main_action(*this, btn_accept);
 }
 
 void GroupConfigDialog::_reload_lists() {

@@ -6,6 +6,7 @@
 #include "fxl_modern/app/widgets/combo_popup_delegate.h"
 #include "fxl_modern/app/widgets/csv_file_list.h"
 #include "fxl_modern/app/widgets/data_table_model.h"
+#include "fxl_modern/app/widgets/dialog_keys.h"
 #include "fxl_modern/app/widgets/layout_helpers.h"
 #include "fxl_modern/app/widgets/mapping_combos.h"
 #include "fxl_modern/app/widgets/table_view_setup.h"
@@ -141,6 +142,7 @@ void ImportAssistantDialog::_build_ui() {
     connect(btn_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btn_accept, &QPushButton::clicked, this, &ImportAssistantDialog::_accept_and_store);
     layout->addLayout(button_row({btn_cancel, btn_accept}));
+    set_main_action(*this, btn_accept);
 }
 
 QWidget* ImportAssistantDialog::_build_mapping_box() {

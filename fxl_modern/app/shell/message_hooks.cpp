@@ -18,7 +18,10 @@ bool ask_to_open_box(QWidget* parent, const QString& title, const QString& messa
                      const QString& open_label) {
     QMessageBox box(QMessageBox::Information, title, message, QMessageBox::NoButton, parent);
     QPushButton* open = box.addButton(open_label, QMessageBox::AcceptRole);
-    box.addButton(QMessageBox::Ok);
+    QPushButton* ok = box.addButton(QMessageBox::Ok);
+    // Enter and Escape only close the box; opening the file is a choice of its own.
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
     box.exec();
     return box.clickedButton() == open;
 }
