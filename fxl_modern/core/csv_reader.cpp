@@ -1,6 +1,7 @@
 #include "fxl_modern/core/csv_reader.h"
 
 #include "fxl_modern/core/errors.h"
+#include "fxl_modern/core/parallel_jobs.h"
 #include "fxl_modern/core/system_cause.h"
 #include "fxl_modern/core/windows1252.h"
 
@@ -10,7 +11,9 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,15 +44,44 @@ QString decode(std::string_view bytes, Encoding encoding) {
         .value_or(QString());
 }
 
-// The five bytes Windows-1252 leaves undefined.
-bool has_undefined_windows1252_byte(QByteArrayView bytes) {
-    for (const char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) {
-            return true;
+// What the readings need to know of all the bytes, found on all cores in pieces of this size.
+constexpr qsizetype kCheckPiece = 4 << 20;
+
+// Pieces cut before a byte that begins a character, so that each is valid UTF-8 on its own
+// exactly where the whole is.
+std::vector<QByteArrayView> character_pieces(QByteArrayView bytes) {
+    std::vector<QByteArrayView> pieces;
+    qsizetype begin = 0;
+    while (begin < bytes.size()) {
+        qsizetype end = std::min(bytes.size(), begin + kCheckPiece);
+        while (end < bytes.size() && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) {
+            ++end;
         }
+        pieces.push_back(bytes.sliced(begin, end - begin));
+        begin = end;
     }
-    return false;
+    return pieces;
+}
+
+// Whether every piece passes the test.
+template <typename Test>
+bool all_pieces(const std::vector<QByteArrayView>& pieces, Test test) {
+    std::vector<char> passed(pieces.size(), 0);
+    run_jobs(pieces.size(), [&](size_t k, int) { passed[k] = test(pieces[k]) ? 1 : 0; });
+    return std::all_of(passed.begin(), passed.end(), [](char p) { return p != 0; });
+}
+
+// No byte of the five that Windows-1252 leaves undefined.
+bool defined_in_windows1252(QByteArrayView bytes) {
+    static const auto undefined = [] {
+        std::array<bool, 256> table{};
+        for (const unsigned char b : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
+            table[b] = true;
+        }
+        return table;
+    }();
+    return std::none_of(bytes.begin(), bytes.end(),
+                        [](char ch) { return undefined[static_cast<unsigned char>(ch)]; });
 }
 
 bool is_blank_text(const QString& text) {
@@ -63,42 +95,62 @@ struct Reading {
     DataTable table;
 };
 
-// One cell per distinct text of a column: exports repeat names, classes and disciplines on
-// every row, so each of them is decoded and stored once and every row shares it. A blank
-// text is a missing cell.
-class FieldCells {
+// The distinct texts of one column in one stretch of a file, numbered from 1 in the order
+// they first appear; 0 stands for an empty field. Exports repeat names, classes and
+// disciplines on every row, so each of them is decoded and stored once and every row refers
+// to it. A blank text reads as a missing cell.
+class ColumnTexts {
 public:
-    explicit FieldCells(Encoding encoding)
-        : encoding_(encoding) {}
+    explicit ColumnTexts(Encoding encoding)
+        : encoding_(encoding)
+        , keys_(1)
+        , cells_(1)
+        , uses_(1) {}
 
-    // `stable` tells that the bytes stay in place for the whole reading (they are part of the
-    // file); others are copied before they become a key.
-    const Cell& get(std::string_view bytes, bool stable) {
+    // The number of the field's text. `stable` tells that the bytes stay in place for the
+    // whole reading (they are part of the file); others are copied before they become a key.
+    std::uint32_t id(std::string_view bytes, bool stable) {
         if (bytes.empty()) {
-            return missing_;
+            return 0;
         }
-        if (last_ != nullptr && last_->first == bytes) {
-            return last_->second; // rows of one student or discipline follow each other
+        if (last_ != 0 && keys_[last_] == bytes) {
+            return last_; // rows of one student or discipline follow each other
         }
-        auto it = seen_.find(bytes);
-        if (it == seen_.end()) {
+        auto it = ids_.find(bytes);
+        if (it == ids_.end()) {
             std::string_view key = bytes;
             if (!stable) {
                 key = owned_.emplace_back(bytes);
             }
             QString text = decode(bytes, encoding_);
-            it = seen_.emplace(key, is_blank_text(text) ? Cell() : Cell(std::move(text))).first;
+            keys_.push_back(key);
+            cells_.push_back(is_blank_text(text) ? Cell() : Cell(std::move(text)));
+            uses_.push_back(0);
+            it = ids_.emplace(key, static_cast<std::uint32_t>(keys_.size() - 1)).first;
         }
-        last_ = &*it;
-        return it->second;
+        last_ = it->second;
+        return last_;
     }
+
+    const Cell& cell(std::uint32_t id) const { return cells_[id]; }
+    std::string_view bytes(std::uint32_t id) const { return keys_[id]; }
+    // Texts and the empty field.
+    size_t size() const { return keys_.size(); }
+
+    // The rows that hold each text, counted as rows are kept.
+    void count_use(std::uint32_t id) { ++uses_[id]; }
+    std::uint32_t uses(std::uint32_t id) const { return uses_[id]; }
+    // The cell itself, for the one row that holds it.
+    Cell take(std::uint32_t id) { return std::move(cells_[id]); }
 
 private:
     Encoding encoding_;
-    Cell missing_;
-    std::unordered_map<std::string_view, Cell> seen_;
+    std::unordered_map<std::string_view, std::uint32_t> ids_;
+    std::vector<std::string_view> keys_;
+    std::vector<Cell> cells_;
+    std::vector<std::uint32_t> uses_;
     std::deque<std::string> owned_;
-    const std::pair<const std::string_view, Cell>* last_ = nullptr;
+    std::uint32_t last_ = 0;
 };
 
 // One field of a record: its bytes, and whether they lie in the file itself (an unquoted
@@ -108,128 +160,183 @@ struct Field {
     bool in_file = true;
 };
 
-// Parses bytes in one encoding with one separator. Blank lines and lines whose cells are all
-// empty are skipped, also before the header; the first other line is the header; a row with
-// more fields than the header fails the reading.
-Reading parse_csv(std::string_view text, Encoding encoding, char sep) {
-    Reading result;
-    const char* p = text.data();
-    const size_t n = text.size();
-    size_t i = 0;
-    int line = 1;
+// Finds the records of text[begin, end) one after the other: fields split at the separator,
+// quoted fields (a doubled quote inside stands for one), line ends \n, \r\n or \r. Lines are
+// counted from 1 at `begin`, line ends inside quotes included.
+class RecordScanner {
+public:
+    enum class Next { Record, End, OpenQuote };
 
-    std::vector<Field> fields;
-    std::deque<std::string> unquoted; // texts of quoted fields, alive for one record
-    bool have_header = false;
-    QStringList header;
-    std::vector<std::vector<Cell>> columns;
-    std::vector<FieldCells> cells_of;
-    std::vector<const Cell*> row;
-    // The bytes that end an unquoted field, looked up once per byte.
-    std::array<bool, 256> ends_field{};
-    ends_field[static_cast<unsigned char>(sep)] = true;
-    ends_field['\n'] = true;
-    ends_field['\r'] = true;
+    RecordScanner(std::string_view text, size_t begin, size_t end, char sep)
+        : p_(text.data())
+        , i_(begin)
+        , n_(end)
+        , sep_(sep) {
+        ends_field_[static_cast<unsigned char>(sep)] = true;
+        ends_field_['\n'] = true;
+        ends_field_['\r'] = true;
+    }
 
-    while (i < n) {
-        const int record_line = line;
-        fields.clear();
-        unquoted.clear();
-        bool record_done = false;
-        bool line_empty = true;
-        while (!record_done) {
-            if (i < n && p[i] == '"') {
-                line_empty = false;
-                ++i;
-                std::string& field = unquoted.emplace_back();
-                bool closed = false;
-                size_t chunk = i;
-                while (i < n) {
-                    if (p[i] == '"') {
-                        field.append(p + chunk, i - chunk);
-                        if (i + 1 < n && p[i + 1] == '"') {
-                            field.push_back('"');
-                            i += 2;
-                            chunk = i;
-                            continue;
-                        }
-                        ++i;
-                        closed = true;
-                        break;
-                    }
-                    if (p[i] == '\n') {
-                        ++line;
-                    }
-                    ++i;
+    // Reads the next record; OpenQuote when the text ends inside a quoted field.
+    Next next() {
+        if (i_ >= n_) {
+            return Next::End;
+        }
+        record_line_ = line_;
+        fields_.clear();
+        unquoted_.clear();
+        line_empty_ = true;
+        for (;;) {
+            if (i_ < n_ && p_[i_] == '"') {
+                line_empty_ = false;
+                if (!quoted_field()) {
+                    return Next::OpenQuote;
                 }
-                if (!closed) {
-                    result.reason =
-                        QStringLiteral("Ein Anführungszeichen ab Zeile %1 wird nicht geschlossen.")
-                            .arg(record_line);
-                    return result;
-                }
-                // text after the closing quote belongs to the field as written
-                const size_t rest = i;
-                while (i < n && p[i] != sep && p[i] != '\n' && p[i] != '\r') {
-                    ++i;
-                }
-                field.append(p + rest, i - rest);
-                fields.push_back(Field{field, false});
             } else {
-                const size_t start = i;
-                while (i < n && !ends_field[static_cast<unsigned char>(p[i])]) {
-                    ++i;
+                const size_t start = i_;
+                while (i_ < n_ && !ends_field_[static_cast<unsigned char>(p_[i_])]) {
+                    ++i_;
                 }
-                fields.push_back(Field{std::string_view(p + start, i - start), true});
-                if (i > start) {
-                    line_empty = false;
+                fields_.push_back(Field{std::string_view(p_ + start, i_ - start), true});
+                if (i_ > start) {
+                    line_empty_ = false;
                 }
             }
-            if (i >= n) {
-                record_done = true;
-            } else if (p[i] == sep) {
-                line_empty = false;
-                ++i;
+            if (i_ >= n_) {
+                return Next::Record;
+            }
+            if (p_[i_] == sep_) {
+                line_empty_ = false;
+                ++i_;
             } else {
-                // line end: \n, \r\n or \r
-                if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n') {
-                    ++i;
+                if (p_[i_] == '\r' && i_ + 1 < n_ && p_[i_ + 1] == '\n') {
+                    ++i_;
                 }
-                ++i;
-                ++line;
-                record_done = true;
+                ++i_;
+                ++line_;
+                return Next::Record;
             }
         }
-        if (line_empty) {
+    }
+
+    const std::vector<Field>& fields() const { return fields_; }
+    // The line had nothing but, perhaps, blanks of unquoted empty fields and no separator.
+    bool line_empty() const { return line_empty_; }
+    int record_line() const { return record_line_; }
+    // Line ends passed so far.
+    int line_ends() const { return line_ - 1; }
+    size_t position() const { return i_; }
+
+private:
+    // A field in quotes, the scanner standing on its opening quote; false when it is not
+    // closed before the end.
+    bool quoted_field() {
+        ++i_;
+        std::string& field = unquoted_.emplace_back();
+        size_t chunk = i_;
+        for (;;) {
+            if (i_ >= n_) {
+                return false;
+            }
+            if (p_[i_] == '"') {
+                field.append(p_ + chunk, i_ - chunk);
+                if (i_ + 1 < n_ && p_[i_ + 1] == '"') {
+                    field.push_back('"');
+                    i_ += 2;
+                    chunk = i_;
+                    continue;
+                }
+                ++i_;
+                break;
+            }
+            if (p_[i_] == '\n') {
+                ++line_;
+            }
+            ++i_;
+        }
+        // text after the closing quote belongs to the field as written
+        const size_t rest = i_;
+        while (i_ < n_ && p_[i_] != sep_ && p_[i_] != '\n' && p_[i_] != '\r') {
+            ++i_;
+        }
+        field.append(p_ + rest, i_ - rest);
+        fields_.push_back(Field{field, false});
+        return true;
+    }
+
+    const char* p_;
+    size_t i_;
+    size_t n_;
+    char sep_;
+    int line_ = 1;
+    int record_line_ = 1;
+    bool line_empty_ = true;
+    std::vector<Field> fields_;
+    std::deque<std::string> unquoted_; // texts of quoted fields, alive for one record
+    std::array<bool, 256> ends_field_{};
+};
+
+// The rows of one stretch of a file below its header: per column its texts and, row by row,
+// the number of each row's text; and why the reading stopped.
+struct Stretch {
+    enum class Stop { End, OpenQuote, TooManyFields };
+
+    std::vector<ColumnTexts> texts;
+    std::unique_ptr<std::uint32_t[]> ids; // column by column, `capacity` rows each
+    size_t capacity = 0;
+    size_t rows = 0;
+    int line_ends = 0;
+    Stop stop = Stop::End;
+    int stop_line = 0; // counted from 1 at the stretch's start
+    size_t stop_fields = 0;
+
+    std::uint32_t id(size_t column, size_t row) const { return ids[column * capacity + row]; }
+    void grow(size_t width) {
+        const size_t more = 2 * capacity;
+        auto bigger = std::make_unique_for_overwrite<std::uint32_t[]>(more * width);
+        for (size_t c = 0; c < width; ++c) {
+            std::copy_n(ids.get() + c * capacity, rows, bigger.get() + c * more);
+        }
+        ids = std::move(bigger);
+        capacity = more;
+    }
+};
+
+// Reads the rows of text[begin, end), `begin` at the start of a record. Blank lines and lines
+// whose cells are all empty are skipped; a row with more fields than the header stops it.
+Stretch read_rows(std::string_view text, size_t begin, size_t end, char sep, Encoding encoding,
+                  size_t width) {
+    Stretch out;
+    out.texts.reserve(width);
+    for (size_t c = 0; c < width; ++c) {
+        out.texts.emplace_back(encoding);
+    }
+    // every row but the last ends with a line end, \n, \r\n or \r
+    const auto line_ends = std::count_if(text.data() + begin, text.data() + end,
+                                         [](char ch) { return ch == '\n' || ch == '\r'; });
+    out.capacity = static_cast<size_t>(line_ends) + 1;
+    out.ids = std::make_unique_for_overwrite<std::uint32_t[]>(out.capacity * width);
+    std::vector<std::uint32_t> row(width);
+    RecordScanner records(text, begin, end, sep);
+    for (;;) {
+        const RecordScanner::Next next = records.next();
+        if (next == RecordScanner::Next::End) {
+            break;
+        }
+        if (next == RecordScanner::Next::OpenQuote) {
+            out.stop = Stretch::Stop::OpenQuote;
+            out.stop_line = records.record_line();
+            break;
+        }
+        if (records.line_empty()) {
             continue;
         }
-        if (!have_header) {
-            QStringList names;
-            bool all_blank = true;
-            for (const Field& f : fields) {
-                names.push_back(decode(f.bytes, encoding));
-                all_blank = all_blank && is_blank_text(names.back());
-            }
-            if (all_blank) {
-                continue;
-            }
-            have_header = true;
-            header = std::move(names);
-            result.header_width = static_cast<int>(fields.size());
-            columns.resize(fields.size());
-            cells_of.assign(fields.size(), FieldCells(encoding));
-            row.resize(fields.size());
-            const auto expected_rows = static_cast<size_t>(std::count(p + i, p + n, '\n'));
-            for (auto& column : columns) {
-                column.reserve(expected_rows + 1);
-            }
-            continue;
-        }
+        const std::vector<Field>& fields = records.fields();
         bool all_blank = true;
         for (size_t c = 0; c < fields.size(); ++c) {
-            if (c < columns.size()) {
-                row[c] = &cells_of[c].get(fields[c].bytes, fields[c].in_file);
-                all_blank = all_blank && is_missing(*row[c]);
+            if (c < width) {
+                row[c] = out.texts[c].id(fields[c].bytes, fields[c].in_file);
+                all_blank = all_blank && is_missing(out.texts[c].cell(row[c]));
             } else if (all_blank) {
                 all_blank = is_blank_text(decode(fields[c].bytes, encoding));
             }
@@ -237,27 +344,189 @@ Reading parse_csv(std::string_view text, Encoding encoding, char sep) {
         if (all_blank) {
             continue;
         }
-        if (fields.size() > columns.size()) {
-            result.reason = QStringLiteral("Zeile %1 hat %2 Felder, die Kopfzeile aber nur %3.")
-                                .arg(record_line)
-                                .arg(fields.size())
-                                .arg(columns.size());
-            return result;
+        if (fields.size() > width) {
+            out.stop = Stretch::Stop::TooManyFields;
+            out.stop_line = records.record_line();
+            out.stop_fields = fields.size();
+            break;
         }
-        for (size_t c = 0; c < columns.size(); ++c) {
-            if (c < fields.size()) {
-                columns[c].push_back(*row[c]);
-            } else {
-                columns[c].emplace_back();
+        if (out.rows == out.capacity) {
+            out.grow(width); // not reached: the line ends bound the rows
+        }
+        for (size_t c = 0; c < width; ++c) {
+            const std::uint32_t id = c < fields.size() ? row[c] : 0;
+            out.ids[c * out.capacity + out.rows] = id;
+            out.texts[c].count_use(id);
+        }
+        ++out.rows;
+    }
+    out.line_ends = records.line_ends();
+    return out;
+}
+
+// Stretches of the rows from `begin` on, each starting right after a line end: as many as
+// there are cores (twice, so that a slow thread is caught up), none below this size.
+constexpr size_t kMinStretch = 512 * 1024;
+
+std::vector<size_t> stretch_starts(std::string_view text, size_t begin) {
+    std::vector<size_t> starts{begin};
+    const size_t length = text.size() - begin;
+    const size_t wanted = std::min<size_t>(
+        2 * static_cast<size_t>(job_workers(length / kMinStretch)), length / kMinStretch);
+    for (size_t k = 1; k < wanted; ++k) {
+        const size_t at = text.find('\n', std::max(starts.back(), begin + length * k / wanted));
+        if (at == std::string_view::npos || at + 1 >= text.size()) {
+            break;
+        }
+        starts.push_back(at + 1);
+    }
+    return starts;
+}
+
+// A column's texts are shared across stretches where it repeats few texts (names, classes,
+// disciplines), each stored once as a reading in one go stores it. A column of mostly
+// distinct texts (times, results) keeps one cell per stretch for the rare text that two
+// stretches hold: finding those would cost more than sharing them saves.
+constexpr size_t kSharedTextsLimit = 1 << 16;
+
+// A cell of its own for the texts that several rows share: made by the thread that fills the
+// column, it is counted up by that thread alone. (Counting up a text made by another thread,
+// beside the texts of other columns, means fighting over one cache line with the threads that
+// fill those.)
+Cell own_copy(const Cell& cell) {
+    return is_text(cell) ? Cell(text_of(cell)) : cell;
+}
+
+// The columns of the stretches one after the other, each made by one thread.
+std::vector<std::vector<Cell>> join_stretches(std::vector<Stretch>& stretches, size_t width) {
+    size_t rows = 0;
+    for (const Stretch& s : stretches) {
+        rows += s.rows;
+    }
+    std::vector<std::vector<Cell>> columns(width);
+    run_jobs(width, [&](size_t c, int) {
+        size_t texts = 0;
+        for (const Stretch& s : stretches) {
+            texts += s.texts[c].size();
+        }
+        const bool share = texts <= kSharedTextsLimit;
+        std::unordered_map<std::string_view, Cell> shared;
+        std::vector<Cell> repeated;       // by a text's number: the stretch's shared texts
+        std::vector<const Cell*> cell_of; // by a text's number: the cell its rows get
+        std::vector<Cell>& column = columns[c];
+        column.reserve(rows);
+        for (Stretch& s : stretches) {
+            ColumnTexts& t = s.texts[c];
+            repeated.assign(t.size(), Cell());
+            cell_of.assign(t.size(), nullptr);
+            for (std::uint32_t id = 1; id < t.size(); ++id) {
+                if (share) {
+                    auto it = shared.find(t.bytes(id));
+                    if (it == shared.end()) {
+                        it = shared.emplace(t.bytes(id), own_copy(t.cell(id))).first;
+                    }
+                    cell_of[id] = &it->second;
+                } else if (t.uses(id) > 1) {
+                    repeated[id] = own_copy(t.cell(id));
+                    cell_of[id] = &repeated[id];
+                }
+            }
+            for (size_t r = 0; r < s.rows; ++r) {
+                const std::uint32_t id = s.id(c, r);
+                if (id == 0) {
+                    column.emplace_back();
+                } else if (cell_of[id] != nullptr) {
+                    column.push_back(*cell_of[id]);
+                } else {
+                    column.push_back(t.take(id));
+                }
             }
         }
+    });
+    // the stretches' texts, given up on many threads as they were made
+    run_jobs(stretches.size(), [&](size_t k, int) { stretches[k] = Stretch(); });
+    return columns;
+}
+
+// Parses bytes in one encoding with one separator. Blank lines and lines whose cells are all
+// empty are skipped, also before the header; the first other line is the header; a row with
+// more fields than the header fails the reading. Large files are read in stretches on all
+// cores, cut at line ends; a cut that falls inside a quoted field (a field with a line break)
+// shows when the stretch before it ends inside quotes, and the rows are then read in one go.
+Reading parse_csv(std::string_view text, Encoding encoding, char sep) {
+    Reading result;
+    RecordScanner records(text, 0, text.size(), sep);
+    QStringList header;
+    for (;;) {
+        const RecordScanner::Next next = records.next();
+        if (next == RecordScanner::Next::OpenQuote) {
+            result.reason =
+                QStringLiteral("Ein Anführungszeichen ab Zeile %1 wird nicht geschlossen.")
+                    .arg(records.record_line());
+            return result;
+        }
+        if (next == RecordScanner::Next::End) {
+            result.reason = QStringLiteral("Die Datei enthält keine Kopfzeile.");
+            return result;
+        }
+        if (records.line_empty()) {
+            continue;
+        }
+        QStringList names;
+        bool all_blank = true;
+        for (const Field& f : records.fields()) {
+            names.push_back(decode(f.bytes, encoding));
+            all_blank = all_blank && is_blank_text(names.back());
+        }
+        if (!all_blank) {
+            header = std::move(names);
+            break;
+        }
     }
-    if (!have_header) {
-        result.reason = QStringLiteral("Die Datei enthält keine Kopfzeile.");
-        return result;
+    const size_t width = static_cast<size_t>(header.size());
+    result.header_width = static_cast<int>(width);
+    const size_t body = records.position();
+    const int body_line = records.line_ends() + 1;
+
+    const std::vector<size_t> starts = stretch_starts(text, body);
+    std::vector<Stretch> stretches(starts.size());
+    run_jobs(starts.size(), [&](size_t k, int) {
+        const size_t end = k + 1 < starts.size() ? starts[k + 1] : text.size();
+        stretches[k] = read_rows(text, starts[k], end, sep, encoding, width);
+    });
+    // The first stretch that stopped early decides: ending inside quotes before the last
+    // stretch, it was cut inside a quoted field.
+    for (size_t k = 0; k < stretches.size(); ++k) {
+        if (stretches[k].stop == Stretch::Stop::OpenQuote && k + 1 < stretches.size()) {
+            stretches.clear();
+            stretches.push_back(read_rows(text, body, text.size(), sep, encoding, width));
+            break;
+        }
+        if (stretches[k].stop != Stretch::Stop::End) {
+            break;
+        }
     }
-    for (int c = 0; c < header.size(); ++c) {
-        result.table.add_column(header[c], std::move(columns[c]));
+    int line = body_line; // of the current stretch's first line
+    for (const Stretch& s : stretches) {
+        const int stop_line = line + s.stop_line - 1;
+        if (s.stop == Stretch::Stop::OpenQuote) {
+            result.reason =
+                QStringLiteral("Ein Anführungszeichen ab Zeile %1 wird nicht geschlossen.")
+                    .arg(stop_line);
+            return result;
+        }
+        if (s.stop == Stretch::Stop::TooManyFields) {
+            result.reason = QStringLiteral("Zeile %1 hat %2 Felder, die Kopfzeile aber nur %3.")
+                                .arg(stop_line)
+                                .arg(s.stop_fields)
+                                .arg(width);
+            return result;
+        }
+        line += s.line_ends;
+    }
+    std::vector<std::vector<Cell>> columns = join_stretches(stretches, width);
+    for (size_t c = 0; c < width; ++c) {
+        result.table.add_column(header[static_cast<qsizetype>(c)], std::move(columns[c]));
     }
     result.ok = true;
     return result;
@@ -382,19 +651,26 @@ DataTable read_csv_bytes(const QByteArray& bytes, const QString& path) {
     if (bytes.isEmpty() || bytes == bom) {
         throw FormatError(QStringLiteral("Die Datei „%1“ ist leer.").arg(shown_path(path)));
     }
-    if (bytes.contains('\0')) {
+    const std::vector<QByteArrayView> pieces = character_pieces(bytes);
+    if (!all_pieces(pieces, [](QByteArrayView piece) { return !piece.contains('\0'); })) {
         throw FormatError(
             QStringLiteral("Die Datei „%1“ ist keine CSV-Datei (sie enthält Binärdaten).")
                 .arg(shown_path(path)));
     }
 
     const std::string_view all(bytes.constData(), static_cast<size_t>(bytes.size()));
-    const bool utf8_ok = QByteArrayView(bytes).isValidUtf8();
-    // A UTF-8 byte-order mark in front of Windows-1252 text (a file saved as UTF-8 and extended
-    // by another program) is a mark, not the letters "ï»¿" of the first header.
-    const std::string_view cp1252_text = after_boms(all, 1);
-    const bool cp1252_ok = !has_undefined_windows1252_byte(
-        QByteArrayView(cp1252_text.data(), static_cast<qsizetype>(cp1252_text.size())));
+    const bool utf8_ok =
+        all_pieces(pieces, [](QByteArrayView piece) { return piece.isValidUtf8(); });
+    // Asked only when a reading in Windows-1252 is due. (A UTF-8 byte-order mark in front of
+    // Windows-1252 text, a file saved as UTF-8 and extended by another program, is a mark, not
+    // the letters "ï»¿" of the first header; its bytes are all defined in Windows-1252.)
+    std::optional<bool> cp1252_known;
+    const auto cp1252_ok = [&] {
+        if (!cp1252_known) {
+            cp1252_known = all_pieces(pieces, defined_in_windows1252);
+        }
+        return *cp1252_known;
+    };
 
     struct Trial {
         Encoding encoding;
@@ -410,7 +686,7 @@ DataTable read_csv_bytes(const QByteArray& bytes, const QString& path) {
     std::optional<QString> semicolon_failure[3];
     for (size_t t = 0; t < std::size(trials); ++t) {
         const Trial& trial = trials[t];
-        if (!(trial.encoding == Encoding::Utf8 ? utf8_ok : cp1252_ok)) {
+        if (!(trial.encoding == Encoding::Utf8 ? utf8_ok : cp1252_ok())) {
             continue;
         }
         const size_t slot = t / 2;
@@ -438,7 +714,7 @@ DataTable read_csv_bytes(const QByteArray& bytes, const QString& path) {
     }
 
     // Last reading: separator taken from the first line.
-    if (!utf8_ok && cp1252_ok && semicolon_failure[2]) {
+    if (!utf8_ok && cp1252_ok() && semicolon_failure[2]) {
         // Windows-1252 text whose rows do not fit: that, not the encoding, is the cause.
         throw FormatError(QStringLiteral("Die Datei „%1“ kann nicht als CSV gelesen werden: %2")
                               .arg(shown_path(path), *semicolon_failure[2]));

@@ -1,6 +1,7 @@
 #include "fxl_modern/services/xlsx_writer.h"
 
 #include "fxl_modern/core/errors.h"
+#include "fxl_modern/core/parallel_jobs.h"
 #include "fxl_modern/services/deflate_piece.h"
 #include "fxl_modern/services/save_file.h"
 #include "fxl_modern/services/xlsx_package_parts.h"
@@ -10,15 +11,10 @@
 #include <QBuffer>
 #include <QLocale>
 #include <QSet>
-#include <QThread>
-#include <QThreadPool>
 #include <algorithm>
-#include <atomic>
-#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 
 namespace fxl::services {
 
@@ -94,50 +90,29 @@ struct Job {
     std::function<void(std::string&)> xml;
 };
 
-// Runs the jobs on all cores; the calling thread works along. The first failure is rethrown
-// once all threads stopped.
-std::vector<std::vector<DeflatedPiece>> run(const std::vector<Job>& jobs, size_t parts,
+// Makes and deflates every piece on all cores.
+std::vector<std::vector<DeflatedPiece>> run(const std::vector<Job>& jobs,
                                             const std::vector<size_t>& pieces_of_part) {
-    std::vector<std::vector<DeflatedPiece>> out(parts);
-    for (size_t p = 0; p < parts; ++p) {
+    std::vector<std::vector<DeflatedPiece>> out(pieces_of_part.size());
+    for (size_t p = 0; p < out.size(); ++p) {
         out[p].resize(pieces_of_part[p]);
     }
-    std::atomic<size_t> next{0};
-    std::atomic<bool> failed{false};
-    std::mutex mutex;
-    std::exception_ptr failure;
-    const auto work = [&] {
-        try {
-            PieceDeflater deflater;
-            std::string xml;
-            for (size_t j; !failed && (j = next++) < jobs.size();) {
-                const Job& job = jobs[j];
-                xml.clear();
-                job.xml(xml);
-                out[job.part][job.piece] = deflater.deflate(xml, job.last);
-            }
-        } catch (...) {
-            const std::lock_guard lock(mutex);
-            if (!failure) {
-                failure = std::current_exception();
-            }
-            failed = true;
-        }
+    struct Worker {
+        PieceDeflater deflater;
+        std::string xml;
     };
-    const int threads =
-        static_cast<int>(std::min<size_t>(jobs.size(), std::max(1, QThread::idealThreadCount())));
-    {
-        QThreadPool pool;
-        pool.setMaxThreadCount(std::max(1, threads - 1));
-        for (int t = 1; t < threads; ++t) {
-            pool.start(work);
+    std::vector<std::unique_ptr<Worker>> workers(
+        static_cast<size_t>(core::job_workers(jobs.size())));
+    core::run_jobs(jobs.size(), [&](size_t j, int w) {
+        auto& worker = workers[static_cast<size_t>(w)];
+        if (!worker) {
+            worker = std::make_unique<Worker>();
         }
-        work();
-        pool.waitForDone();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+        const Job& job = jobs[j];
+        worker->xml.clear();
+        job.xml(worker->xml);
+        out[job.part][job.piece] = worker->deflater.deflate(worker->xml, job.last);
+    });
     return out;
 }
 
@@ -213,7 +188,7 @@ ZipPackage build_package(const std::vector<XlsxSheet>& sheets, const XlsxOptions
     add_fixed("docProps/core.xml", xlsx::core_properties_xml(created));
     add_fixed("docProps/app.xml", xlsx::app_properties_xml(names));
 
-    auto deflated = run(jobs, part_names.size(), pieces_of_part);
+    auto deflated = run(jobs, pieces_of_part);
     ZipPackage package;
     for (size_t p = 0; p < part_names.size(); ++p) {
         package.add(std::move(part_names[p]), std::move(deflated[p]));
