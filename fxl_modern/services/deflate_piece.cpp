@@ -8,9 +8,10 @@ namespace fxl::services {
 
 namespace {
 
-// The level zip tools and spreadsheet programs use by default: the files come out as small as
-// those of other writers.
-constexpr int kLevel = 6;
+// Deflating is most of the work of writing a workbook: level 2 takes less than half the time
+// of zlib's default level 6, for files about 12 % larger (4.8 instead of 4.3 MB for 10,000
+// students).
+constexpr int kLevel = 2;
 // Raw deflate: the zip container has its own frame.
 constexpr int kRawWindowBits = -15;
 constexpr int kMemLevel = 8;

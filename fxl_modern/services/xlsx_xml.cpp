@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 namespace fxl::services::xlsx {
 
@@ -25,63 +27,69 @@ bool is_noncharacter(QChar ch) {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
-void append_control(std::string& out, char16_t unit) {
-    const char escape[] = {'_', 'x', '0', '0', kHex[(unit >> 4) & 0xF], kHex[unit & 0xF], '_'};
-    out.append(escape, sizeof escape);
-}
-
-// UTF-8 of the text with the XML escapes; `quote` also escapes the double quote.
+// UTF-8 of the text with the XML escapes; `quote` also escapes the double quote. Written
+// through a pointer into room made beforehand: a unit takes at most seven bytes (an escape).
 template <bool quote>
 void append_xml(std::string& out, QStringView text) {
+    const size_t start = out.size();
+    out.resize(start + 7 * static_cast<size_t>(text.size()));
+    char* o = out.data() + start;
     const char16_t* p = text.utf16();
     const char16_t* const end = p + text.size();
+    const auto put = [&o](std::string_view s) {
+        std::memcpy(o, s.data(), s.size());
+        o += s.size();
+    };
     while (p < end) {
         const char16_t u = *p++;
         if (u < 0x80) {
             switch (u) {
             case u'&':
-                out.append("&amp;", 5);
+                put("&amp;");
                 break;
             case u'<':
-                out.append("&lt;", 4);
+                put("&lt;");
                 break;
             case u'>':
-                out.append("&gt;", 4);
+                put("&gt;");
                 break;
             case u'"':
                 if (quote) {
-                    out.append("&quot;", 6);
+                    put("&quot;");
                 } else {
-                    out.push_back('"');
+                    *o++ = '"';
                 }
                 break;
             default:
                 if (u < 0x20 && u != u'\t' && u != u'\n') {
-                    append_control(out, u);
+                    const char escape[] = {'_',           'x', '0', '0', kHex[(u >> 4) & 0xF],
+                                           kHex[u & 0xF], '_'};
+                    put(std::string_view(escape, sizeof escape));
                 } else {
-                    out.push_back(static_cast<char>(u));
+                    *o++ = static_cast<char>(u);
                 }
                 break;
             }
         } else if (u < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+            *o++ = static_cast<char>(0xC0 | (u >> 6));
+            *o++ = static_cast<char>(0x80 | (u & 0x3F));
         } else if (u >= 0xD800 && u <= 0xDFFF) {
             if (u <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
                 const char32_t c = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (*p++ - 0xDC00);
-                out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-                out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-                out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-                out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+                *o++ = static_cast<char>(0xF0 | (c >> 18));
+                *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                *o++ = static_cast<char>(0x80 | (c & 0x3F));
             } else {
-                out.push_back('?'); // as Qt's UTF-8 encoder writes a surrogate without its pair
+                *o++ = '?'; // as Qt's UTF-8 encoder writes a surrogate without its pair
             }
         } else {
-            out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+            *o++ = static_cast<char>(0xE0 | (u >> 12));
+            *o++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (u & 0x3F));
         }
     }
+    out.resize(static_cast<size_t>(o - out.data()));
 }
 
 bool is_xml_blank(QChar ch) {
