@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -282,7 +283,11 @@ struct Stretch {
     enum class Stop { End, OpenQuote, TooManyFields };
 
     std::vector<ColumnTexts> texts;
-    std::unique_ptr<std::uint32_t[]> ids; // column by column, `capacity` rows each
+    // Column by column, `capacity` rows each, the numbers of the rows' texts: in 16 bits where
+    // the stretch has fewer lines than that counts (a text is numbered at most once per line),
+    // in 32 bits otherwise.
+    std::unique_ptr<std::uint16_t[]> narrow_ids;
+    std::unique_ptr<std::uint32_t[]> wide_ids;
     size_t capacity = 0;
     size_t rows = 0;
     int line_ends = 0;
@@ -290,15 +295,25 @@ struct Stretch {
     int stop_line = 0; // counted from 1 at the stretch's start
     size_t stop_fields = 0;
 
-    std::uint32_t id(size_t column, size_t row) const { return ids[column * capacity + row]; }
-    void grow(size_t width) {
-        const size_t more = 2 * capacity;
-        auto bigger = std::make_unique_for_overwrite<std::uint32_t[]>(more * width);
-        for (size_t c = 0; c < width; ++c) {
-            std::copy_n(ids.get() + c * capacity, rows, bigger.get() + c * more);
+    void make_room(size_t lines, size_t width) {
+        capacity = lines + 1;
+        if (capacity <= std::numeric_limits<std::uint16_t>::max()) {
+            narrow_ids = std::make_unique_for_overwrite<std::uint16_t[]>(capacity * width);
+        } else {
+            wide_ids = std::make_unique_for_overwrite<std::uint32_t[]>(capacity * width);
         }
-        ids = std::move(bigger);
-        capacity = more;
+    }
+    std::uint32_t id(size_t column, size_t row) const {
+        const size_t at = column * capacity + row;
+        return narrow_ids ? narrow_ids[at] : wide_ids[at];
+    }
+    void set_id(size_t column, size_t row, std::uint32_t id) {
+        const size_t at = column * capacity + row;
+        if (narrow_ids) {
+            narrow_ids[at] = static_cast<std::uint16_t>(id);
+        } else {
+            wide_ids[at] = id;
+        }
     }
 };
 
@@ -314,8 +329,7 @@ Stretch read_rows(std::string_view text, size_t begin, size_t end, char sep, Enc
     // every row but the last ends with a line end, \n, \r\n or \r
     const auto line_ends = std::count_if(text.data() + begin, text.data() + end,
                                          [](char ch) { return ch == '\n' || ch == '\r'; });
-    out.capacity = static_cast<size_t>(line_ends) + 1;
-    out.ids = std::make_unique_for_overwrite<std::uint32_t[]>(out.capacity * width);
+    out.make_room(static_cast<size_t>(line_ends), width);
     std::vector<std::uint32_t> row(width);
     RecordScanner records(text, begin, end, sep);
     for (;;) {
@@ -350,12 +364,9 @@ Stretch read_rows(std::string_view text, size_t begin, size_t end, char sep, Enc
             out.stop_fields = fields.size();
             break;
         }
-        if (out.rows == out.capacity) {
-            out.grow(width); // not reached: the line ends bound the rows
-        }
         for (size_t c = 0; c < width; ++c) {
             const std::uint32_t id = c < fields.size() ? row[c] : 0;
-            out.ids[c * out.capacity + out.rows] = id;
+            out.set_id(c, out.rows, id);
             out.texts[c].count_use(id);
         }
         ++out.rows;
@@ -624,7 +635,20 @@ QByteArray read_file_bytes(const QString& path, qsizetype at_least) {
     }
     QByteArray bytes;
     if (at_least <= 0) {
-        bytes = file.readAll();
+        // read into a buffer of the file's size (readAll grows one, leaving room unused)
+        bytes = QByteArray(std::max<qint64>(file.size(), 0), Qt::Uninitialized);
+        qint64 got = 0;
+        while (got < bytes.size()) {
+            const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
+            if (n <= 0) {
+                break;
+            }
+            got += n;
+        }
+        bytes.truncate(got);
+        if (file.error() == QFileDevice::NoError && !file.atEnd()) {
+            bytes += file.readAll(); // the file grew while it was read
+        }
     } else {
         constexpr qint64 kChunk = 64 * 1024;
         HeadEnd head_end(at_least);

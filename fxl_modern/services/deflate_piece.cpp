@@ -45,10 +45,11 @@ DeflatedPiece PieceDeflater::deflate(std::string_view data, bool last) {
     }
 
     deflateReset(&stream_);
-    // room for all of it in the usual case: a sync flush adds an empty stored block (5 bytes)
-    // to what deflateBound allows for
-    scratch_.resize(deflateBound(&stream_, static_cast<uLong>(std::min(data.size(), kStep))) +
-                    (data.size() > kStep ? data.size() : 0) + 16);
+    // room for all of it in the usual case (a sync flush adds an empty stored block, 5 bytes,
+    // to what deflateBound allows for), cut to size at the end
+    std::string& out = piece.bytes;
+    out.resize(deflateBound(&stream_, static_cast<uLong>(std::min(data.size(), kStep))) +
+               (data.size() > kStep ? data.size() : 0) + 16);
     const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
     size_t consumed = 0;
     size_t written = 0;
@@ -59,11 +60,11 @@ DeflatedPiece PieceDeflater::deflate(std::string_view data, bool last) {
             stream_.avail_in = static_cast<uInt>(n);
             consumed += n;
         }
-        if (written == scratch_.size()) {
-            scratch_.resize(scratch_.size() * 2);
+        if (written == out.size()) {
+            out.resize(out.size() * 2);
         }
-        const auto room = static_cast<uInt>(std::min(kStep, scratch_.size() - written));
-        stream_.next_out = reinterpret_cast<Bytef*>(scratch_.data() + written);
+        const auto room = static_cast<uInt>(std::min(kStep, out.size() - written));
+        stream_.next_out = reinterpret_cast<Bytef*>(out.data() + written);
         stream_.avail_out = room;
         const bool all_in = consumed == data.size();
         const int status = ::deflate(&stream_, all_in ? flush : Z_NO_FLUSH);
@@ -77,7 +78,8 @@ DeflatedPiece PieceDeflater::deflate(std::string_view data, bool last) {
             break;
         }
     }
-    piece.bytes.assign(scratch_.data(), written);
+    out.resize(written);
+    out.shrink_to_fit();
     return piece;
 }
 

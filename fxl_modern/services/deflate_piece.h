@@ -31,7 +31,6 @@ public:
 
 private:
     z_stream stream_{};
-    std::string scratch_;
 };
 
 // The CRC-32 of pieces' data one after the other.

@@ -1,5 +1,6 @@
 #include "fxl_modern/services/xlsx_sheet_xml.h"
 
+#include "fxl_modern/core/parallel_jobs.h"
 #include "fxl_modern/services/xlsx_xml.h"
 
 #include <algorithm>
@@ -49,15 +50,73 @@ QString shown_text(const Cell& cell) {
     return {};
 }
 
+// Shards of the shared texts' index: enough that all cores share the lookups evenly.
+constexpr size_t kShards = 64;
+
+SharedStrings::SharedStrings()
+    : shards_(kShards) {}
+
 std::int32_t SharedStrings::index_of(const QString& text) {
-    const auto it = index_.constFind(text);
-    if (it != index_.cend()) {
-        return *it;
+    Shard& shard = shards_[Hash()(text) % kShards];
+    const auto [it, added] = shard.try_emplace(text, static_cast<std::int32_t>(texts_.size()));
+    if (added) {
+        texts_.push_back(text);
     }
-    const auto index = static_cast<std::int32_t>(texts_.size());
-    texts_.push_back(text);
-    index_.insert(text, index);
-    return index;
+    return it->second;
+}
+
+void SharedStrings::index_runs(std::vector<TextRun>& runs) {
+    // Each text's entry in its shard, found shard by shard on all cores, the runs in their
+    // order: a text is new in the run where its shard first meets it.
+    struct Found {
+        std::vector<std::int32_t*> entries;
+        std::vector<char> is_new;
+        std::vector<size_t> shard;
+    };
+    std::vector<Found> found(runs.size());
+    core::run_jobs(runs.size(), [&](size_t k, int) {
+        const auto& texts = runs[k].texts;
+        found[k].entries.assign(texts.size(), nullptr);
+        found[k].is_new.assign(texts.size(), 0);
+        found[k].shard.resize(texts.size());
+        for (size_t j = 0; j < texts.size(); ++j) {
+            found[k].shard[j] = Hash()(texts[j]) % kShards;
+        }
+    });
+    core::run_jobs(kShards, [&](size_t s, int) {
+        for (size_t k = 0; k < runs.size(); ++k) {
+            for (size_t j = 0; j < runs[k].texts.size(); ++j) {
+                if (found[k].shard[j] != s) {
+                    continue;
+                }
+                const auto [it, added] = shards_[s].try_emplace(runs[k].texts[j], -1);
+                found[k].entries[j] = &it->second;
+                found[k].is_new[j] = added ? 1 : 0;
+            }
+        }
+    });
+    // New texts are numbered in run order, within a run in the order first met.
+    std::vector<size_t> first(runs.size() + 1, texts_.size());
+    for (size_t k = 0; k < runs.size(); ++k) {
+        first[k + 1] = first[k] + static_cast<size_t>(std::count(found[k].is_new.begin(),
+                                                                 found[k].is_new.end(), 1));
+    }
+    texts_.resize(first.back());
+    core::run_jobs(runs.size(), [&](size_t k, int) {
+        size_t next = first[k];
+        for (size_t j = 0; j < runs[k].texts.size(); ++j) {
+            if (found[k].is_new[j] != 0) {
+                *found[k].entries[j] = static_cast<std::int32_t>(next);
+                texts_[next++] = runs[k].texts[j];
+            }
+        }
+    });
+    core::run_jobs(runs.size(), [&](size_t k, int) {
+        runs[k].indexes.resize(runs[k].texts.size());
+        for (size_t j = 0; j < runs[k].texts.size(); ++j) {
+            runs[k].indexes[j] = *found[k].entries[j];
+        }
+    });
 }
 
 void SharedStrings::append_xml(std::string& out, size_t begin, size_t end) const {
@@ -100,41 +159,91 @@ std::vector<std::pair<size_t, size_t>> SharedStrings::pieces(size_t bytes) const
 
 void TableStringIndexes::index_sheet(const XlsxSheet& sheet, SharedStrings& strings) {
     const core::DataTable& table = *sheet.table;
-    const int columns = table.column_count();
+    const auto columns = static_cast<size_t>(table.column_count());
     if (columns == 0) {
         return;
     }
-    std::uint64_t uses = 0;
     if (header.empty()) {
-        header.resize(static_cast<size_t>(columns));
-        for (int c = 0; c < columns; ++c) {
-            const QString& name = table.column_name(c);
-            header[static_cast<size_t>(c)] =
-                name.isEmpty() ? kNoText : strings.index_of(cell_text(name));
+        header.resize(columns);
+        for (size_t c = 0; c < columns; ++c) {
+            const QString& name = table.column_name(static_cast<int>(c));
+            header[c] = name.isEmpty() ? kNoText : strings.index_of(cell_text(name));
         }
-        cells.assign(static_cast<size_t>(table.row_count()) * static_cast<size_t>(columns),
-                     kNotLookedUp);
+        cells.assign(static_cast<size_t>(table.row_count()) * columns, kNotLookedUp);
     }
-    uses += static_cast<std::uint64_t>(
-        std::count_if(header.begin(), header.end(), [](std::int32_t i) { return i >= 0; }));
-    std::vector<const std::vector<Cell>*> column_cells;
-    for (int c = 0; c < columns; ++c) {
-        column_cells.push_back(&table.column(c).cells);
-    }
-    const int rows = sheet.rows ? static_cast<int>(sheet.rows->size()) : table.row_count();
-    for (int i = 0; i < rows; ++i) {
-        const int r = sheet.rows ? (*sheet.rows)[static_cast<size_t>(i)] : i;
-        std::int32_t* indexes =
-            cells.data() + static_cast<size_t>(r) * static_cast<size_t>(columns);
-        for (int c = 0; c < columns; ++c) {
-            std::int32_t& index = indexes[c];
-            if (index == kNotLookedUp) {
-                const QString text =
-                    shown_text((*column_cells[static_cast<size_t>(c)])[static_cast<size_t>(r)]);
-                index = text.isNull() ? kNoText : strings.index_of(text);
+    strings.add_uses(static_cast<std::uint64_t>(
+        std::count_if(header.begin(), header.end(), [](std::int32_t i) { return i >= 0; })));
+
+    // The rows in runs on all cores: each run notes the texts of the cells not looked up yet in
+    // the order it meets them; the shared table numbers them in that order.
+    constexpr size_t kRunRows = 2048;
+    const size_t rows = sheet.rows ? sheet.rows->size() : static_cast<size_t>(table.row_count());
+    struct Run {
+        TextRun texts;
+        std::vector<std::pair<size_t, std::int32_t>> cells; // cell, number of its text or -1
+        std::uint64_t uses = 0;
+    };
+    if (rows <= kRunRows) {
+        // one run: looked up here, as the texts come
+        std::uint64_t uses = 0;
+        for (size_t i = 0; i < rows; ++i) {
+            const auto r = static_cast<size_t>(sheet.rows ? (*sheet.rows)[i] : static_cast<int>(i));
+            for (size_t c = 0; c < columns; ++c) {
+                std::int32_t& index = cells[r * columns + c];
+                if (index == kNotLookedUp) {
+                    const QString text =
+                        shown_text(table.at(static_cast<int>(r), static_cast<int>(c)));
+                    index = text.isNull() ? kNoText : strings.index_of(text);
+                }
+                uses += index >= 0 ? 1 : 0;
             }
-            uses += index >= 0 ? 1 : 0;
         }
+        strings.add_uses(uses);
+        return;
+    }
+    std::vector<Run> runs((rows + kRunRows - 1) / kRunRows);
+    core::run_jobs(runs.size(), [&](size_t k, int) {
+        Run& run = runs[k];
+        QHash<QString, std::int32_t> numbers;
+        for (size_t i = k * kRunRows; i < std::min(rows, (k + 1) * kRunRows); ++i) {
+            const auto r = static_cast<size_t>(sheet.rows ? (*sheet.rows)[i] : static_cast<int>(i));
+            for (size_t c = 0; c < columns; ++c) {
+                const size_t at = r * columns + c;
+                if (cells[at] >= 0) {
+                    ++run.uses;
+                    continue;
+                }
+                if (cells[at] == kNoText) {
+                    continue;
+                }
+                const QString text = shown_text(table.at(static_cast<int>(r), static_cast<int>(c)));
+                if (text.isNull()) {
+                    run.cells.emplace_back(at, kNoText);
+                    continue;
+                }
+                ++run.uses;
+                auto it = numbers.constFind(text);
+                if (it == numbers.cend()) {
+                    it = numbers.insert(text, static_cast<std::int32_t>(run.texts.texts.size()));
+                    run.texts.texts.push_back(text);
+                }
+                run.cells.emplace_back(at, *it);
+            }
+        }
+    });
+    std::vector<TextRun> texts;
+    texts.reserve(runs.size());
+    for (Run& run : runs) {
+        texts.push_back(std::move(run.texts));
+    }
+    strings.index_runs(texts);
+    // here, not on the runs' threads: a row that the sheet shows twice is in two runs
+    std::uint64_t uses = 0;
+    for (size_t k = 0; k < runs.size(); ++k) {
+        for (const auto& [at, number] : runs[k].cells) {
+            cells[at] = number < 0 ? kNoText : texts[k].indexes[static_cast<size_t>(number)];
+        }
+        uses += runs[k].uses;
     }
     strings.add_uses(uses);
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -16,12 +17,24 @@ namespace fxl::services::xlsx {
 // empty cell.
 QString shown_text(const core::Cell& cell);
 
+// Texts met in one run of a sheet's rows, each once, in the order first met there.
+struct TextRun {
+    std::vector<QString> texts;
+    std::vector<std::int32_t> indexes; // of each text in the shared table, once indexed
+};
+
 // The workbook's table of shared texts (XlsxStrings::Shared): every distinct text once, in the
 // order of first use, sheet by sheet, row by row, column by column.
 class SharedStrings final {
 public:
+    SharedStrings();
+
     // The index of the text (in its cell form), adding it at the end when new.
     std::int32_t index_of(const QString& text);
+    // The indexes of the runs' texts, as index_of would give them for the runs' texts one after
+    // the other, found on all cores.
+    void index_runs(std::vector<TextRun>& runs);
+
     const std::vector<QString>& texts() const { return texts_; }
     // Cells showing one of the texts, repeats counted.
     std::uint64_t uses() const { return uses_; }
@@ -34,8 +47,13 @@ public:
     std::vector<std::pair<size_t, size_t>> pieces(size_t bytes) const;
 
 private:
+    struct Hash {
+        size_t operator()(const QString& text) const { return qHash(text); }
+    };
+    // The texts' indexes, split by their hash so that the runs are looked up on all cores.
+    using Shard = std::unordered_map<QString, std::int32_t, Hash>;
+    std::vector<Shard> shards_;
     std::vector<QString> texts_;
-    QHash<QString, std::int32_t> index_;
     std::uint64_t uses_ = 0;
 };
 

@@ -27,10 +27,11 @@ constexpr int kMaxColumns = 16384;
 // Parts besides the sheets: content types, two relationship parts, workbook, shared texts,
 // theme, styles, two property parts.
 constexpr size_t kOtherParts = 9;
-// Pieces of about 1 MB of XML: large enough that deflating them costs more than handing them
-// to a thread, small enough that a sheet of 10,000 rows keeps every core busy.
-constexpr int kPieceCells = 24 * 1024;
-constexpr size_t kPieceBytes = 1 << 20;
+// Pieces of about 256 KB of XML: large enough that deflating them costs far more than handing
+// them to a thread and that each deflates nearly as well as the whole, small enough that every
+// core is kept busy and that each thread's buffers stay small.
+constexpr int kPieceCells = 8 * 1024;
+constexpr size_t kPieceBytes = 256 * 1024;
 
 QString number(qulonglong n) {
     return QLocale(QLocale::German).toString(n);
