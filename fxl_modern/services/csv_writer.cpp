@@ -66,7 +66,7 @@ QByteArray csv_bytes(const core::DataTable& table, const QByteArray& line_end) {
         return out;
     }
     // the rows in pieces on all cores, joined in their order
-    constexpr int kPieceRows = 2048;
+    constexpr int kPieceRows = 1024;
     const int rows = table.row_count();
     std::vector<QByteArray> pieces(static_cast<size_t>((rows + kPieceRows - 1) / kPieceRows));
     core::run_jobs(pieces.size(), [&](size_t k, int) {
