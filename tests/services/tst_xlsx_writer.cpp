@@ -1,5 +1,7 @@
+#include "fxl_modern/core/csv_reader.h"
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/core/xlsx_reader.h"
+#include "fxl_modern/services/csv_writer.h"
 #include "fxl_modern/services/evaluation_workbook.h"
 #include "fxl_modern/services/xlsx_writer.h"
 #include "fxl_modern/services/zip_package.h"
@@ -8,7 +10,9 @@
 #include "support/test_files.h"
 #include "support/xlsx_parts.h"
 
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -314,6 +318,56 @@ private Q_SLOTS:
                                          .arg(t)
                                          .arg(c)
                                          .arg(back.cell_text(r, c), table.cell_text(t, c))));
+                }
+            }
+        }
+    }
+
+    // A spreadsheet program reads the workbook as the program's own CSV of the same table has
+    // it. Runs where LibreOffice is installed.
+    void a_spreadsheet_program_reads_what_the_csv_holds() {
+        QString office = QStandardPaths::findExecutable("soffice");
+        if (office.isEmpty()) {
+            office = QStandardPaths::findExecutable("libreoffice");
+        }
+        if (office.isEmpty()) {
+            QSKIP("LibreOffice is not installed");
+        }
+        DataTable summary = fxl::test::generated_summary(300, 6);
+        const int last = summary.column_index("Nachname");
+        summary.set(0, last, Cell(QString("  Müller-Lüdenscheidt ")));
+        summary.set(1, last, Cell(QString("A&B <C> \"D\" 'E'")));
+        summary.set(2, last, Cell(QString("Lauf_x0041_ _x005F_")));
+        summary.set(3, last, Cell(QString("=1+1")));
+        summary.set(4, last, Cell(QString::fromUtf8("Łukasz \xF0\x9F\x98\x80")));
+        summary.set(5, summary.column_index("Gesamtpunkte"), Cell(12.5));
+        summary.set(6, summary.column_index("Sprint"), Cell());
+
+        QTemporaryDir dir;
+        const QString workbook = dir.filePath("auswertung.xlsx");
+        write_xlsx(workbook, {XlsxSheet{"Rangliste", &summary, std::nullopt}});
+        QProcess convert;
+        convert.setWorkingDirectory(dir.path());
+        convert.start(office,
+                      {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless",
+                       "--norestore", "--convert-to", "csv:Text - txt - csv (StarCalc):59,34,76,1",
+                       "--outdir", dir.filePath("lo"), workbook});
+        QVERIFY(convert.waitForFinished(180000));
+        QCOMPARE(convert.exitCode(), 0);
+        const DataTable theirs = fxl::core::read_csv_smart(dir.filePath("lo/auswertung.csv"));
+
+        const QString own = dir.filePath("auswertung.csv");
+        write_csv(summary, own);
+        const DataTable ours = fxl::core::read_csv_smart(own);
+        QCOMPARE(theirs.column_names(), ours.column_names());
+        QCOMPARE(theirs.row_count(), ours.row_count());
+        for (int r = 0; r < ours.row_count(); ++r) {
+            for (int c = 0; c < ours.column_count(); ++c) {
+                if (theirs.cell_text(r, c) != ours.cell_text(r, c)) {
+                    QFAIL(qPrintable(QString("row %1, %2: %3 / %4")
+                                         .arg(r)
+                                         .arg(ours.column_name(c), theirs.cell_text(r, c),
+                                              ours.cell_text(r, c))));
                 }
             }
         }
