@@ -105,8 +105,7 @@ public:
     explicit ColumnTexts(Encoding encoding)
         : encoding_(encoding)
         , keys_(1)
-        , cells_(1)
-        , uses_(1) {}
+        , cells_(1) {}
 
     // The number of the field's text. `stable` tells that the bytes stay in place for the
     // whole reading (they are part of the file); others are copied before they become a key.
@@ -126,7 +125,6 @@ public:
             QString text = decode(bytes, encoding_);
             keys_.push_back(key);
             cells_.push_back(is_blank_text(text) ? Cell() : Cell(std::move(text)));
-            uses_.push_back(0);
             it = ids_.emplace(key, static_cast<std::uint32_t>(keys_.size() - 1)).first;
         }
         last_ = it->second;
@@ -138,18 +136,11 @@ public:
     // Texts and the empty field.
     size_t size() const { return keys_.size(); }
 
-    // The rows that hold each text, counted as rows are kept.
-    void count_use(std::uint32_t id) { ++uses_[id]; }
-    std::uint32_t uses(std::uint32_t id) const { return uses_[id]; }
-    // The cell itself, for the one row that holds it.
-    Cell take(std::uint32_t id) { return std::move(cells_[id]); }
-
 private:
     Encoding encoding_;
     std::unordered_map<std::string_view, std::uint32_t> ids_;
     std::vector<std::string_view> keys_;
     std::vector<Cell> cells_;
-    std::vector<std::uint32_t> uses_;
     std::deque<std::string> owned_;
     std::uint32_t last_ = 0;
 };
@@ -307,6 +298,15 @@ struct Stretch {
         const size_t at = column * capacity + row;
         return narrow_ids ? narrow_ids[at] : wide_ids[at];
     }
+    // The column's cells, each row the cell of its text's number.
+    void append_column(std::vector<Cell>& out, const std::vector<const Cell*>& cell_of,
+                       size_t column) const {
+        if (narrow_ids) {
+            Cell::append_copies(out, cell_of, narrow_ids.get() + column * capacity, rows);
+        } else {
+            Cell::append_copies(out, cell_of, wide_ids.get() + column * capacity, rows);
+        }
+    }
     void set_id(size_t column, size_t row, std::uint32_t id) {
         const size_t at = column * capacity + row;
         if (narrow_ids) {
@@ -367,7 +367,6 @@ Stretch read_rows(std::string_view text, size_t begin, size_t end, char sep, Enc
         for (size_t c = 0; c < width; ++c) {
             const std::uint32_t id = c < fields.size() ? row[c] : 0;
             out.set_id(c, out.rows, id);
-            out.texts[c].count_use(id);
         }
         ++out.rows;
     }
@@ -400,14 +399,6 @@ std::vector<size_t> stretch_starts(std::string_view text, size_t begin) {
 // stretches hold: finding those would cost more than sharing them saves.
 constexpr size_t kSharedTextsLimit = 1 << 16;
 
-// A cell of its own for the texts that several rows share: made by the thread that fills the
-// column, it is counted up by that thread alone. (Counting up a text made by another thread,
-// beside the texts of other columns, means fighting over one cache line with the threads that
-// fill those.)
-Cell own_copy(const Cell& cell) {
-    return is_text(cell) ? Cell(text_of(cell)) : cell;
-}
-
 // The columns of the stretches one after the other, each made by one thread.
 std::vector<std::vector<Cell>> join_stretches(std::vector<Stretch>& stretches, size_t width) {
     size_t rows = 0;
@@ -422,36 +413,23 @@ std::vector<std::vector<Cell>> join_stretches(std::vector<Stretch>& stretches, s
         }
         const bool share = texts <= kSharedTextsLimit;
         std::unordered_map<std::string_view, Cell> shared;
-        std::vector<Cell> repeated;       // by a text's number: the stretch's shared texts
         std::vector<const Cell*> cell_of; // by a text's number: the cell its rows get
         std::vector<Cell>& column = columns[c];
         column.reserve(rows);
         for (Stretch& s : stretches) {
-            ColumnTexts& t = s.texts[c];
-            repeated.assign(t.size(), Cell());
-            cell_of.assign(t.size(), nullptr);
-            for (std::uint32_t id = 1; id < t.size(); ++id) {
-                if (share) {
+            const ColumnTexts& t = s.texts[c];
+            cell_of.resize(t.size());
+            for (std::uint32_t id = 0; id < t.size(); ++id) {
+                cell_of[id] = &t.cell(id);
+                if (share && id > 0) {
                     auto it = shared.find(t.bytes(id));
                     if (it == shared.end()) {
-                        it = shared.emplace(t.bytes(id), own_copy(t.cell(id))).first;
+                        it = shared.emplace(t.bytes(id), t.cell(id)).first;
                     }
                     cell_of[id] = &it->second;
-                } else if (t.uses(id) > 1) {
-                    repeated[id] = own_copy(t.cell(id));
-                    cell_of[id] = &repeated[id];
                 }
             }
-            for (size_t r = 0; r < s.rows; ++r) {
-                const std::uint32_t id = s.id(c, r);
-                if (id == 0) {
-                    column.emplace_back();
-                } else if (cell_of[id] != nullptr) {
-                    column.push_back(*cell_of[id]);
-                } else {
-                    column.push_back(t.take(id));
-                }
-            }
+            s.append_column(column, cell_of, c);
         }
     });
     // the stretches' texts, given up on many threads as they were made
