@@ -2,6 +2,7 @@
 
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/core/parallel_jobs.h"
+#include "fxl_modern/core/piece_inflate.h"
 #include "fxl_modern/core/sheet_grid.h"
 #include "fxl_modern/core/system_cause.h"
 #include "fxl_modern/core/xlsx_cells.h"
@@ -99,6 +100,9 @@ public:
         if ((st.valid & ZIP_STAT_SIZE) && st.size > kMaxPartBytes) {
             throw_damaged(path_, QStringLiteral("Teil %1 ist unplausibel groß").arg(n));
         }
+        if (auto inflated = inflate_in_pieces(static_cast<zip_uint64_t>(index), st)) {
+            return inflated;
+        }
         zip_file_t* f = zip_fopen_index(zip_.get(), static_cast<zip_uint64_t>(index), 0);
         if (f == nullptr) {
             throw_damaged(path_, QStringLiteral("Teil %1 unlesbar").arg(n));
@@ -134,6 +138,30 @@ public:
     }
 
 private:
+    // A large deflated part written in pieces (piece_inflate.h), inflated on all cores; none
+    // for any other part, which libzip inflates.
+    std::optional<QByteArray> inflate_in_pieces(zip_uint64_t index, const zip_stat_t& st) const {
+        constexpr zip_uint64_t kWorthIt = 256 * 1024;
+        const auto needed =
+            ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+        if ((st.valid & needed) != needed || st.comp_method != ZIP_CM_DEFLATE ||
+            ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) ||
+            st.comp_size < kWorthIt || st.comp_size > kMaxPartBytes) {
+            return std::nullopt;
+        }
+        zip_file_t* f = zip_fopen_index(zip_.get(), index, ZIP_FL_COMPRESSED);
+        if (f == nullptr) {
+            return std::nullopt;
+        }
+        QByteArray raw(static_cast<qsizetype>(st.comp_size), Qt::Uninitialized);
+        const zip_int64_t got = zip_fread(f, raw.data(), st.comp_size);
+        zip_fclose(f);
+        if (got != static_cast<zip_int64_t>(st.comp_size)) {
+            return std::nullopt;
+        }
+        return inflate_pieces(raw, st.size, st.crc);
+    }
+
     QString path_;
     QByteArray bytes_;
     std::unique_ptr<zip_t, ZipCloser> zip_;
