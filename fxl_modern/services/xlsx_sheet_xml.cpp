@@ -19,6 +19,8 @@ constexpr std::int32_t kNotLookedUp = -2;
 constexpr std::int32_t kNoText = -1;
 // Rows of a sheet's shared form state the columns they span per block of this many rows.
 constexpr int kSpanBlock = 16;
+// Shards of the shared texts' index: enough that all cores share the lookups evenly.
+constexpr size_t kShards = 64;
 
 void append(std::string& out, std::string_view text) {
     out.append(text.data(), text.size());
@@ -49,9 +51,6 @@ QString shown_text(const Cell& cell) {
     }
     return {};
 }
-
-// Shards of the shared texts' index: enough that all cores share the lookups evenly.
-constexpr size_t kShards = 64;
 
 SharedStrings::SharedStrings()
     : shards_(kShards) {}

@@ -2,6 +2,7 @@
 
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/core/parallel_jobs.h"
+#include "fxl_modern/core/xlsx_cells.h"
 #include "fxl_modern/services/deflate_piece.h"
 #include "fxl_modern/services/save_file.h"
 #include "fxl_modern/services/xlsx_package_parts.h"
@@ -21,9 +22,6 @@ namespace fxl::services {
 namespace {
 
 constexpr size_t kMaxInlineSheets = 4000;
-// The largest sheet a spreadsheet program opens.
-constexpr qsizetype kMaxRows = 1048576;
-constexpr int kMaxColumns = 16384;
 // Parts besides the sheets: content types, two relationship parts, workbook, shared texts,
 // theme, styles, two property parts.
 constexpr size_t kOtherParts = 9;
@@ -69,16 +67,17 @@ void check_sheets(const std::vector<XlsxSheet>& sheets) {
         folded.insert(sheet.name.toCaseFolded());
         const qsizetype rows = 1 + (sheet.rows ? static_cast<qsizetype>(sheet.rows->size())
                                                : sheet.table->row_count());
-        if (rows > kMaxRows) {
+        if (rows > core::kMaxSheetRows) {
             fail(QStringLiteral("das Tabellenblatt „%1“ hätte %2 Zeilen, ein Tabellenblatt fasst "
                                 "aber höchstens %3")
-                     .arg(sheet.name, number(static_cast<qulonglong>(rows)), number(kMaxRows)));
+                     .arg(sheet.name, number(static_cast<qulonglong>(rows)),
+                          number(core::kMaxSheetRows)));
         }
-        if (sheet.table->column_count() > kMaxColumns) {
+        if (sheet.table->column_count() > core::kMaxSheetColumns) {
             fail(QStringLiteral("das Tabellenblatt „%1“ hätte %2 Spalten, ein Tabellenblatt fasst "
                                 "aber höchstens %3")
                      .arg(sheet.name, number(static_cast<qulonglong>(sheet.table->column_count())),
-                          number(kMaxColumns)));
+                          number(core::kMaxSheetColumns)));
         }
     }
 }

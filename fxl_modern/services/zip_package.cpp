@@ -88,12 +88,15 @@ void ZipPackage::add(std::string name, std::vector<DeflatedPiece> pieces) {
     }
     entry.pieces = std::move(pieces);
     entry.offset = data_end_;
-    data_end_ += kLocalHeaderSize + entry.name.size() + entry.packed_size;
-    directory_size_ += kCentralHeaderSize + entry.name.size();
+    const std::uint64_t data_end =
+        data_end_ + kLocalHeaderSize + entry.name.size() + entry.packed_size;
+    const std::uint64_t directory_size = directory_size_ + kCentralHeaderSize + entry.name.size();
     // every offset and size of the archive lies below its end
-    if (entry.size > max_bytes_ || size() > max_bytes_) {
+    if (entry.size > max_bytes_ || data_end + directory_size + kEndSize > max_bytes_) {
         too_large();
     }
+    data_end_ = data_end;
+    directory_size_ = directory_size;
     entries_.push_back(std::move(entry));
 }
 
