@@ -214,9 +214,8 @@ QByteArray xlsx_bytes(const std::vector<XlsxSheet>& sheets, const XlsxOptions& o
 
 void write_xlsx(const QString& path, const std::vector<XlsxSheet>& sheets,
                 const XlsxOptions& options) {
-    // packed in memory and written at once: thousands of pieces written one by one would cost
-    // a system call each
-    save_file_atomically(path, xlsx_bytes(sheets, options));
+    const ZipPackage package = build_package(sheets, options);
+    write_file_atomically(path, [&package](QIODevice& device) { package.write(device); });
 }
 
 } // namespace fxl::services

@@ -57,18 +57,50 @@ void common_fields(LittleEndian& out, std::uint32_t crc, std::uint64_t packed, s
         "schreiben."));
 }
 
-bool write_all(QIODevice& device, const char* data, std::uint64_t size) {
-    while (size > 0) {
-        const qint64 n = device.write(
-            data, static_cast<qint64>(std::min<std::uint64_t>(size, std::uint64_t{1} << 30)));
-        if (n <= 0) {
+// Gathers what is written into blocks of about 1 MB: a write per piece would cost a system call
+// each, the whole archive in one buffer as much memory again as its pieces.
+class BlockWriter {
+public:
+    explicit BlockWriter(QIODevice& device)
+        : device_(device) {
+        block_.reserve(kBlock);
+    }
+
+    bool write(const char* data, size_t size) {
+        if (block_.size() + size > kBlock && !flush()) {
             return false;
         }
-        data += n;
-        size -= static_cast<std::uint64_t>(n);
+        if (size >= kBlock) {
+            return write_all(data, size);
+        }
+        block_.append(data, size);
+        return true;
     }
-    return true;
-}
+    bool flush() {
+        const bool ok = write_all(block_.data(), block_.size());
+        block_.clear();
+        return ok;
+    }
+
+private:
+    static constexpr size_t kBlock = 1 << 20;
+
+    bool write_all(const char* data, size_t size) {
+        while (size > 0) {
+            const qint64 n =
+                device_.write(data, static_cast<qint64>(std::min<size_t>(size, kBlock)));
+            if (n <= 0) {
+                return false;
+            }
+            data += n;
+            size -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    QIODevice& device_;
+    std::string block_;
+};
 
 } // namespace
 
@@ -105,17 +137,18 @@ std::uint64_t ZipPackage::size() const {
 }
 
 void ZipPackage::write(QIODevice& device) const {
+    BlockWriter out(device);
     LittleEndian header;
     for (const Entry& e : entries_) {
         header.clear();
         header.u32(kLocalHeader);
         common_fields(header, e.crc, e.packed_size, e.size, e.name);
         header.text(e.name);
-        if (!write_all(device, header.bytes().data(), header.bytes().size())) {
+        if (!out.write(header.bytes().data(), header.bytes().size())) {
             return;
         }
         for (const DeflatedPiece& piece : e.pieces) {
-            if (!write_all(device, piece.bytes.data(), piece.bytes.size())) {
+            if (!out.write(piece.bytes.data(), piece.bytes.size())) {
                 return;
             }
         }
@@ -141,7 +174,9 @@ void ZipPackage::write(QIODevice& device) const {
     directory.u32(directory_size);
     directory.u32(data_end_);
     directory.u16(0); // comment
-    write_all(device, directory.bytes().data(), directory.bytes().size());
+    if (out.write(directory.bytes().data(), directory.bytes().size())) {
+        out.flush();
+    }
 }
 
 } // namespace fxl::services
