@@ -14,7 +14,7 @@ namespace fxl::core {
 
 namespace {
 
-// Compressed bytes a piece has at least (the writer's pieces have about 30 KB): below that,
+// Compressed bytes a piece has at least (the writer's pieces have about 15 KB): below that,
 // handing it to a thread is not worth it.
 constexpr qsizetype kMinPiece = 24 * 1024;
 // A sync flush ends with an empty stored block: LEN 0, NLEN 0xFFFF.

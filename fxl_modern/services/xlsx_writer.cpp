@@ -25,11 +25,11 @@ constexpr size_t kMaxInlineSheets = 4000;
 // Parts besides the sheets: content types, two relationship parts, workbook, shared texts,
 // theme, styles, two property parts.
 constexpr size_t kOtherParts = 9;
-// Pieces of about 256 KB of XML: large enough that deflating them costs far more than handing
+// Pieces of about 128 KB of XML: large enough that deflating them costs far more than handing
 // them to a thread and that each deflates nearly as well as the whole, small enough that every
 // core is kept busy and that each thread's buffers stay small.
-constexpr int kPieceCells = 8 * 1024;
-constexpr size_t kPieceBytes = 256 * 1024;
+constexpr int kPieceCells = 4 * 1024;
+constexpr size_t kPieceBytes = 128 * 1024;
 
 QString number(qulonglong n) {
     return QLocale(QLocale::German).toString(n);
