@@ -8,6 +8,7 @@
 #include "fxl_modern/core/xlsx_cells.h"
 #include "fxl_modern/core/xlsx_sheet_scanner.h"
 #include "fxl_modern/core/xlsx_text_escapes.h"
+#include "fxl_modern/core/xml_cursor.h"
 
 #include <zip.h>
 

@@ -17,11 +17,8 @@ namespace fxl::core {
 // or with one of `prefixes` (declared outside the stretch). On anything else (a comment,
 // CDATA, a new namespace declaration, XML that is not well formed, a cell the reader would
 // call damaged) it gives false, and the stretch is for the XML reader, which says what is
-// wrong. The bytes must pass is_xml_utf8 (checked by the caller).
+// wrong. The bytes must pass is_xml_utf8 (xml_cursor.h, checked by the caller).
 bool scan_sheet_cells(std::string_view xml, const QStringList& shared,
                       const QSet<QByteArray>& prefixes, SheetGrid& grid, CellCursor& at);
-
-// Whether the bytes are valid UTF-8 of characters XML may hold in text (not U+FFFE, U+FFFF).
-bool is_xml_utf8(std::string_view bytes);
 
 } // namespace fxl::core
