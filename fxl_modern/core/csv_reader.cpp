@@ -105,7 +105,9 @@ public:
     explicit ColumnTexts(Encoding encoding)
         : encoding_(encoding)
         , keys_(1)
-        , cells_(1) {}
+        , hashes_(1)
+        , cells_(1)
+        , slots_(64, 0) {}
 
     // The number of the field's text. `stable` tells that the bytes stay in place for the
     // whole reading (they are part of the file); others are copied before they become a key.
@@ -116,18 +118,28 @@ public:
         if (last_ != 0 && keys_[last_] == bytes) {
             return last_; // rows of one student or discipline follow each other
         }
-        auto it = ids_.find(bytes);
-        if (it == ids_.end()) {
-            std::string_view key = bytes;
-            if (!stable) {
-                key = owned_.emplace_back(bytes);
+        const size_t hash = std::hash<std::string_view>()(bytes);
+        size_t slot = hash & (slots_.size() - 1);
+        for (; slots_[slot] != 0; slot = (slot + 1) & (slots_.size() - 1)) {
+            const std::uint32_t id = slots_[slot];
+            if (hashes_[id] == hash && keys_[id] == bytes) {
+                last_ = id;
+                return id;
             }
-            QString text = decode(bytes, encoding_);
-            keys_.push_back(key);
-            cells_.push_back(is_blank_text(text) ? Cell() : Cell(std::move(text)));
-            it = ids_.emplace(key, static_cast<std::uint32_t>(keys_.size() - 1)).first;
         }
-        last_ = it->second;
+        std::string_view key = bytes;
+        if (!stable) {
+            key = owned_.emplace_back(bytes);
+        }
+        QString text = decode(bytes, encoding_);
+        last_ = static_cast<std::uint32_t>(keys_.size());
+        keys_.push_back(key);
+        hashes_.push_back(hash);
+        cells_.push_back(is_blank_text(text) ? Cell() : Cell(std::move(text)));
+        slots_[slot] = last_;
+        if (2 * keys_.size() > slots_.size()) {
+            grow();
+        }
         return last_;
     }
 
@@ -137,14 +149,30 @@ public:
     size_t size() const { return keys_.size(); }
 
 private:
+    // Twice the slots, every text in its place again (by the hash kept for it).
+    void grow() {
+        std::vector<std::uint32_t> table(2 * slots_.size(), 0);
+        const size_t mask = table.size() - 1;
+        for (std::uint32_t id = 1; id < keys_.size(); ++id) {
+            size_t slot = hashes_[id] & mask;
+            while (table[slot] != 0) {
+                slot = (slot + 1) & mask;
+            }
+            table[slot] = id;
+        }
+        slots_ = std::move(table);
+    }
+
     Encoding encoding_;
-    std::unordered_map<std::string_view, std::uint32_t> ids_;
+    // The texts by number (0: the empty field), and a table of open addressing over them: one
+    // block of memory however many texts, instead of a node for each.
     std::vector<std::string_view> keys_;
+    std::vector<size_t> hashes_;
     std::vector<Cell> cells_;
+    std::vector<std::uint32_t> slots_; // a text's number, 0 for a free slot; a power of two long
     std::deque<std::string> owned_;
     std::uint32_t last_ = 0;
 };
-
 // One field of a record: its bytes, and whether they lie in the file itself (an unquoted
 // field) or in a buffer of the record (a quoted one, with its doubled quotes undone).
 struct Field {
@@ -376,7 +404,7 @@ Stretch read_rows(std::string_view text, size_t begin, size_t end, char sep, Enc
 
 // Stretches of the rows from `begin` on, each starting right after a line end: as many as
 // there are cores (twice, so that a slow thread is caught up), none below this size.
-constexpr size_t kMinStretch = 512 * 1024;
+constexpr size_t kMinStretch = 128 * 1024;
 
 std::vector<size_t> stretch_starts(std::string_view text, size_t begin) {
     std::vector<size_t> starts{begin};
