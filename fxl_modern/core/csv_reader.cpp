@@ -434,7 +434,7 @@ std::vector<std::vector<Cell>> join_stretches(std::vector<Stretch>& stretches, s
         rows += s.rows;
     }
     std::vector<std::vector<Cell>> columns(width);
-    run_jobs(width, [&](size_t c, int) {
+    const auto join_column = [&](size_t c, int) {
         size_t texts = 0;
         for (const Stretch& s : stretches) {
             texts += s.texts[c].size();
@@ -459,7 +459,15 @@ std::vector<std::vector<Cell>> join_stretches(std::vector<Stretch>& stretches, s
             }
             s.append_column(column, cell_of, c);
         }
-    });
+    };
+    if (stretches.size() > 1) {
+        run_jobs(width, join_column);
+    } else {
+        // a small file: starting threads would cost more than the work
+        for (size_t c = 0; c < width; ++c) {
+            join_column(c, 0);
+        }
+    }
     // the stretches' texts, given up on many threads as they were made
     run_jobs(stretches.size(), [&](size_t k, int) { stretches[k] = Stretch(); });
     return columns;

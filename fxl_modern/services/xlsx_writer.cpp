@@ -90,9 +90,9 @@ struct Job {
     std::function<void(std::string&)> xml;
 };
 
-// Makes and deflates every piece on all cores.
-std::vector<std::vector<DeflatedPiece>> run(const std::vector<Job>& jobs,
-                                            const std::vector<size_t>& pieces_of_part) {
+// Makes and deflates every piece, on all cores when `parallel`.
+std::vector<std::vector<DeflatedPiece>>
+run(const std::vector<Job>& jobs, const std::vector<size_t>& pieces_of_part, bool parallel) {
     std::vector<std::vector<DeflatedPiece>> out(pieces_of_part.size());
     for (size_t p = 0; p < out.size(); ++p) {
         out[p].resize(pieces_of_part[p]);
@@ -102,8 +102,8 @@ std::vector<std::vector<DeflatedPiece>> run(const std::vector<Job>& jobs,
         std::string xml;
     };
     std::vector<std::unique_ptr<Worker>> workers(
-        static_cast<size_t>(core::job_workers(jobs.size())));
-    core::run_jobs(jobs.size(), [&](size_t j, int w) {
+        static_cast<size_t>(parallel ? core::job_workers(jobs.size()) : 1));
+    const auto make = [&](size_t j, int w) {
         auto& worker = workers[static_cast<size_t>(w)];
         if (!worker) {
             worker = std::make_unique<Worker>();
@@ -112,7 +112,14 @@ std::vector<std::vector<DeflatedPiece>> run(const std::vector<Job>& jobs,
         worker->xml.clear();
         job.xml(worker->xml);
         out[job.part][job.piece] = worker->deflater.deflate(worker->xml, job.last);
-    });
+    };
+    if (parallel) {
+        core::run_jobs(jobs.size(), make);
+    } else {
+        for (size_t j = 0; j < jobs.size(); ++j) {
+            make(j, 0);
+        }
+    }
     return out;
 }
 
@@ -188,7 +195,14 @@ ZipPackage build_package(const std::vector<XlsxSheet>& sheets, const XlsxOptions
     add_fixed("docProps/core.xml", xlsx::core_properties_xml(created));
     add_fixed("docProps/app.xml", xlsx::app_properties_xml(names));
 
-    auto deflated = run(jobs, pieces_of_part);
+    // a small workbook is quicker made here than threads are started for it
+    size_t cells = 0;
+    for (const XlsxSheet& sheet : sheets) {
+        const size_t rows =
+            sheet.rows ? sheet.rows->size() : static_cast<size_t>(sheet.table->row_count());
+        cells += (rows + 1) * static_cast<size_t>(sheet.table->column_count());
+    }
+    auto deflated = run(jobs, pieces_of_part, cells > 4 * static_cast<size_t>(kPieceCells));
     ZipPackage package;
     for (size_t p = 0; p < part_names.size(); ++p) {
         package.add(std::move(part_names[p]), std::move(deflated[p]));
