@@ -402,15 +402,16 @@ Stretch read_rows(std::string_view text, size_t begin, size_t end, char sep, Enc
     return out;
 }
 
-// Stretches of the rows from `begin` on, each starting right after a line end: as many as
-// there are cores (twice, so that a slow thread is caught up), none below this size.
-constexpr size_t kMinStretch = 128 * 1024;
+// Stretches of the rows from `begin` on, each starting right after a line end: one per core,
+// none below this size (each stretch decodes and stores its own texts, so more of them cost
+// memory and time).
+constexpr size_t kMinStretch = 512 * 1024;
 
 std::vector<size_t> stretch_starts(std::string_view text, size_t begin) {
     std::vector<size_t> starts{begin};
     const size_t length = text.size() - begin;
-    const size_t wanted = std::min<size_t>(
-        2 * static_cast<size_t>(job_workers(length / kMinStretch)), length / kMinStretch);
+    const size_t wanted = std::min<size_t>(static_cast<size_t>(job_workers(length / kMinStretch)),
+                                           length / kMinStretch);
     for (size_t k = 1; k < wanted; ++k) {
         const size_t at = text.find('\n', std::max(starts.back(), begin + length * k / wanted));
         if (at == std::string_view::npos || at + 1 >= text.size()) {
