@@ -3,17 +3,21 @@
 //
 //   fxl-bench-compare [--qr-per-page 6|12] FOLDER_A FOLDER_B
 //
-// CSV files byte for byte; workbooks sheet for sheet and cell for cell (names, kinds, texts);
+// CSV files byte for byte; workbooks part for part and byte for byte (all but the creation time
+// in docProps/core.xml; where a part differs, also sheet for sheet and cell for cell: names,
+// kinds, texts);
 // PDFs page for page (sizes, every word and its position); with --qr-per-page every card slot
 // of every page is rendered and its QR code decoded, and the payloads must agree. Prints one
 // line per file and ends with status 1 when anything differs.
 #include "fxl_modern/core/xlsx_reader.h"
 #include "fxl_modern/services/qr_sheet_export.h"
 #include "support/pdf_reading.h"
+#include "support/xlsx_parts.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <cmath>
 #include <optional>
@@ -39,8 +43,21 @@ QString cell_kind(const fxl::core::Cell& cell) {
                : (fxl::core::is_text(cell) ? QStringLiteral("t") : QStringLiteral("-"));
 }
 
-// The first difference of two workbooks, or none.
-std::optional<QString> workbook_difference(const QString& a, const QString& b) {
+// The parts of a workbook as its readers see them; the document properties' creation and
+// change times left out (every workbook has its own).
+fxl::test::ZipParts parts_without_times(const QString& path) {
+    fxl::test::ZipParts parts = fxl::test::read_zip_parts(bytes_of(path));
+    for (auto& [name, bytes] : parts.files) {
+        if (name == QLatin1String("docProps/core.xml")) {
+            static const QRegularExpression time(QStringLiteral("W3CDTF\">[^<]*<"));
+            bytes = QString::fromUtf8(bytes).replace(time, QStringLiteral("W3CDTF\"><")).toUtf8();
+        }
+    }
+    return parts;
+}
+
+// The first difference of the sheets' cells, or none.
+std::optional<QString> cell_difference(const QString& a, const QString& b) {
     const QStringList sheets = fxl::core::xlsx_sheet_names(a);
     if (sheets != fxl::core::xlsx_sheet_names(b)) {
         return QStringLiteral("other sheets");
@@ -68,6 +85,18 @@ std::optional<QString> workbook_difference(const QString& a, const QString& b) {
         }
     }
     return std::nullopt;
+}
+
+// The first difference of two workbooks, or none. Workbooks are the same when every part is;
+// where a part differs, the cells tell whether the content differs too.
+std::optional<QString> workbook_difference(const QString& a, const QString& b) {
+    const QString parts =
+        fxl::test::zip_parts_difference(parts_without_times(a), parts_without_times(b));
+    if (parts.isEmpty()) {
+        return std::nullopt;
+    }
+    const auto cells = cell_difference(a, b);
+    return parts + QStringLiteral("\n  cells: ") + cells.value_or(QStringLiteral("the same"));
 }
 
 // The payload of every card slot of a QR sheet page, empty for an empty slot.

@@ -7,15 +7,19 @@
 #   benchmarks/compare_outputs.sh OLD_FXL_CLI [NEW_FXL_CLI] [STUDENTS]
 #
 # NEW_FXL_CLI defaults to build/bin/fxl-cli, STUDENTS to 1000 (every code of every page is
-# rendered and decoded, which takes a while for many students).
+# rendered and decoded, which takes a while for many students: about 3 minutes for 10,000).
+# FXL_BUILD_DIR names the folder of fxl-bench-data and fxl-bench-compare (default build/); a
+# configured build folder brings them up to date first, a copy of its bin/ is used as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 old=${1:?usage: $0 OLD_FXL_CLI [NEW_FXL_CLI] [STUDENTS]}
 new=${2:-build/bin/fxl-cli}
 students=${3:-1000}
-build=build
-cmake --build "$build" --target fxl-cli fxl-bench-data fxl-bench-compare --parallel 6 >/dev/null
+build=${FXL_BUILD_DIR:-build}
+if [ -f "$build/build.ninja" ] || [ -f "$build/Makefile" ]; then
+    cmake --build "$build" --target fxl-cli fxl-bench-data fxl-bench-compare --parallel 6 >/dev/null
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/fxl_compare_XXXXXX")
 trap 'rm -rf "$work"' EXIT

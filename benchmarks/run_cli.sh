@@ -7,22 +7,30 @@
 # median wall time and median peak memory (maximum resident set, /usr/bin/time -v) of several
 # runs as a table.
 #
-#   benchmarks/run_cli.sh [-r RUNS] [-n "1000 10000 100000"] [BUILD_DIR]
+#   benchmarks/run_cli.sh [-r RUNS] [-n "1000 10000 100000"] [-b BEFORE_FXL_CLI] [-c CPUS]
+#                         [BUILD_DIR]
 #
 # BUILD_DIR defaults to build/ (as configured by ./test.sh); fxl-cli and fxl-bench-data are
 # brought up to date there first; FXL_CLI=path times another fxl-cli instead. RUNS defaults
-# to 5; 100,000 students run (RUNS + 1) / 2 times unless -n names the sizes.
+# to 5; 100,000 students run (RUNS + 1) / 2 times unless -n names the sizes. -b times another
+# build as well, run for run alternately with this one, so that both meet the same load, and
+# prints both in columns "before" and "after". -c runs every job on those processors only
+# (taskset -c, for example 0,1 for two cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 runs=5
 sizes="1000 10000 100000"
 sizes_given=0
-while getopts "r:n:" opt; do
+before=
+cpus=
+while getopts "r:n:b:c:" opt; do
     case $opt in
         r) runs=$OPTARG ;;
         n) sizes=$OPTARG; sizes_given=1 ;;
-        *) echo "usage: $0 [-r RUNS] [-n SIZES] [BUILD_DIR]" >&2; exit 2 ;;
+        b) before=$OPTARG ;;
+        c) cpus=$OPTARG ;;
+        *) echo "usage: $0 [-r RUNS] [-n SIZES] [-b BEFORE_FXL_CLI] [-c CPUS] [BUILD_DIR]" >&2; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -71,24 +79,44 @@ median() {
 
 rows=()
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-# measure LABEL N CMD... : times CMD (a fresh output folder per run) and adds a table row.
+pin=()
+[ -n "$cpus" ] && pin=(taskset -c "$cpus")
+# cell TIMES_FILE: "median wall, median peak memory" of run_once's lines.
+cell() {
+    local wall rss
+    wall=$(median "$1" 1)
+    rss=$(median "$1" 2)
+    printf '%.3f s, %.0f MB' "$wall" "$((rss / 1024))"
+}
+# measure LABEL N ARGS... : times fxl-cli ARGS (a fresh output folder per run; with -b the
+# other build first, run for run) and adds a table row.
 measure() {
     local label=$1 n=$2
     shift 2
-    local times=$work/times_$RANDOM
+    local times=$work/times_$RANDOM times_before=$work/before_$RANDOM
     : >"$times"
+    : >"$times_before"
     local count=$runs
     if [ "$n" -ge 100000 ] && [ $sizes_given -eq 0 ]; then
         count=$(((runs + 1) / 2))
     fi
     for ((i = 0; i < count; i++)); do
+        if [ -n "$before" ]; then
+            rm -rf "$work/out" && mkdir -p "$work/out"
+            run_once "$times_before" "${pin[@]}" "$before" "$@"
+        fi
         rm -rf "$work/out" && mkdir -p "$work/out"
-        run_once "$times" "$@"
+        run_once "$times" "${pin[@]}" "$cli" "$@"
     done
-    local wall rss
-    wall=$(median "$times" 1)
-    rss=$(median "$times" 2)
-    rows+=("$(printf '| %-44s | %9s | %9.3f s | %7.0f MB |' "$label" "$n" "$wall" "$((rss / 1024))")")
+    if [ -n "$before" ]; then
+        rows+=("$(printf '| %-44s | %9s | %18s | %18s |' "$label" "$n" "$(cell "$times_before")" \
+            "$(cell "$times")")")
+    else
+        local wall rss
+        wall=$(median "$times" 1)
+        rss=$(median "$times" 2)
+        rows+=("$(printf '| %-44s | %9s | %9.3f s | %7.0f MB |' "$label" "$n" "$wall" "$((rss / 1024))")")
+    fi
 }
 
 for n in $sizes; do
@@ -98,22 +126,29 @@ for n in $sizes; do
     # The certificate sources: one evaluation of these results, kept outside the output folder.
     "$cli" evaluate --csv --out "$work/quelle_$n.xlsx" "$results" >/dev/null 2>&1
 
-    measure "evaluate --csv" "$n" "$cli" evaluate --csv --out "$work/out/auswertung.xlsx" "$results"
-    measure "qr (6 per page)" "$n" "$cli" qr --out "$work/out/karten.pdf" "$students"
+    measure "evaluate --csv" "$n" evaluate --csv --out "$work/out/auswertung.xlsx" "$results"
+    measure "qr (6 per page)" "$n" qr --out "$work/out/karten.pdf" "$students"
     measure "certificates from the result CSV" "$n" \
-        "$cli" certificates --out "$work/out/urkunden.pdf" "$work/quelle_$n.csv"
+        certificates --out "$work/out/urkunden.pdf" "$work/quelle_$n.csv"
     measure "certificates from the workbook" "$n" \
-        "$cli" certificates --out "$work/out/urkunden.pdf" "$work/quelle_$n.xlsx"
+        certificates --out "$work/out/urkunden.pdf" "$work/quelle_$n.xlsx"
 done
 
 cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
 big_runs=$runs
 [ $sizes_given -eq 0 ] && big_runs=$(((runs + 1) / 2))
-echo "$cli ($(git describe --always --dirty 2>/dev/null || echo '?')), $(nproc) cores ($cpu)"
+echo "$cli ($(git describe --always --dirty 2>/dev/null || echo '?')), $(nproc) cores ($cpu)" \
+    "${before:+, before: $before}${cpus:+, on processors $cpus}"
 echo "load average before $load_before, after $(cut -d' ' -f1-3 /proc/loadavg);" \
     "median of $runs runs (100,000 students: $big_runs)"
 echo
-printf '| %-44s | %9s | %11s | %10s |\n' "job" "students" "wall" "peak mem"
-printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..46})" "$(printf -- '-%.0s' {1..11})" \
-    "$(printf -- '-%.0s' {1..13})" "$(printf -- '-%.0s' {1..12})"
+if [ -n "$before" ]; then
+    printf '| %-44s | %9s | %18s | %18s |\n' "job" "students" "before" "after"
+    printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..46})" "$(printf -- '-%.0s' {1..11})" \
+        "$(printf -- '-%.0s' {1..20})" "$(printf -- '-%.0s' {1..20})"
+else
+    printf '| %-44s | %9s | %11s | %10s |\n' "job" "students" "wall" "peak mem"
+    printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..46})" "$(printf -- '-%.0s' {1..11})" \
+        "$(printf -- '-%.0s' {1..13})" "$(printf -- '-%.0s' {1..12})"
+fi
 printf '%s\n' "${rows[@]}"

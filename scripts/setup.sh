@@ -4,7 +4,7 @@
 FXL_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-svg-dev libqt6svg6
-    libqrencode-dev libhpdf-dev libxlsxwriter-dev libzip-dev libfreexl-dev
+    libqrencode-dev libhpdf-dev libzip-dev libfreexl-dev zlib1g-dev
     fonts-dejavu-core
     qt6-translations-l10n
 )
@@ -22,7 +22,7 @@ FXL_WINDOWS_CHECK_PACKAGES=(
     g++-mingw-w64-x86-64-posix
 )
 FXL_TEST_PACKAGES=(
-    libpoppler-qt6-dev libzxing-dev libbenchmark-dev xvfb xauth
+    libpoppler-qt6-dev libzxing-dev libbenchmark-dev libxlsxwriter-dev xvfb xauth
     "${FXL_PACKAGE_PACKAGES[@]}"
 )
 

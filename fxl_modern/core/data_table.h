@@ -64,6 +64,13 @@ public:
     // Hash of the text, computed once per stored text.
     size_t text_hash() const;
 
+    // Appends `count` cells to `out`, the i-th a copy of *cells[numbers[i]]. The reference count
+    // of each text changes once for all its copies instead of once per copy: filling a column
+    // of a million cells from a few thousand texts then touches each text once.
+    template <typename Number>
+    static void append_copies(std::vector<Cell>& out, const std::vector<const Cell*>& cells,
+                              const Number* numbers, size_t count);
+
 private:
     struct TextNode {
         std::atomic<int> refs{1};
@@ -81,6 +88,28 @@ private:
 
     std::uint64_t raw_ = kMissing;
 };
+
+template <typename Number>
+void Cell::append_copies(std::vector<Cell>& out, const std::vector<const Cell*>& cells,
+                         const Number* numbers, size_t count) {
+    std::vector<std::uint64_t> raw(cells.size());
+    std::vector<std::uint32_t> copies(cells.size(), 0);
+    for (size_t i = 0; i < count; ++i) {
+        ++copies[numbers[i]];
+    }
+    for (size_t k = 0; k < cells.size(); ++k) {
+        raw[k] = cells[k]->raw_;
+        if (copies[k] > 0 && cells[k]->holds_text()) {
+            cells[k]->node()->refs.fetch_add(static_cast<int>(copies[k]),
+                                             std::memory_order_relaxed);
+        }
+    }
+    const size_t base = out.size();
+    out.resize(base + count); // missing cells, which hold no reference
+    for (size_t i = 0; i < count; ++i) {
+        out[base + i].raw_ = raw[numbers[i]];
+    }
+}
 
 inline bool is_missing(const Cell& c) {
     return c.holds_missing();

@@ -41,7 +41,7 @@ FXL_DECLARE_ERROR(OutputFolderError, FileError)
 FXL_DECLARE_ERROR(PermissionError, FileError)
 // The PDF library reported a failure.
 FXL_DECLARE_ERROR(PdfError, FxlError)
-// The workbook library reported a failure.
+// A workbook could not be written: more than the format holds, or its parts failed.
 FXL_DECLARE_ERROR(WorkbookError, FxlError)
 
 #undef FXL_DECLARE_ERROR

@@ -48,12 +48,16 @@ DataTable SheetGrid::to_table() const {
     for (size_t i = 0; i < order.size(); ++i) {
         order[i] = static_cast<int>(i);
     }
-    // by place; among cells at the same place the one read last wins
-    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+    // by place; among cells at the same place the one read last wins (a sheet read in order
+    // is sorted already)
+    const auto by_place = [this](int a, int b) {
         const Entry& x = entries_[a];
         const Entry& y = entries_[b];
         return x.row != y.row ? x.row < y.row : x.col < y.col;
-    });
+    };
+    if (!std::is_sorted(order.begin(), order.end(), by_place)) {
+        std::stable_sort(order.begin(), order.end(), by_place);
+    }
 
     const int header_row = entries_[order.front()].row;
     std::map<int, int> columns; // sheet column -> table column
@@ -64,6 +68,11 @@ DataTable SheetGrid::to_table() const {
     for (auto& [col, index] : columns) {
         index = next++;
     }
+    // sheet column -> table column, for the cells below
+    std::vector<int> column_of(static_cast<size_t>(columns.rbegin()->first) + 1, -1);
+    for (const auto& [col, index] : columns) {
+        column_of[static_cast<size_t>(col)] = index;
+    }
 
     std::vector<Cell> header(columns.size());
     std::vector<std::vector<Cell>> cells(columns.size());
@@ -72,7 +81,7 @@ DataTable SheetGrid::to_table() const {
     bool row_open = false;
     for (int i : order) {
         const Entry& e = entries_[i];
-        const int c = columns[e.col];
+        const int c = column_of[static_cast<size_t>(e.col)];
         if (e.row == header_row) {
             header[c] = e.cell;
             continue;

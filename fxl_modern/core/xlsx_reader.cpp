@@ -1,9 +1,14 @@
 #include "fxl_modern/core/xlsx_reader.h"
 
 #include "fxl_modern/core/errors.h"
+#include "fxl_modern/core/parallel_jobs.h"
+#include "fxl_modern/core/piece_inflate.h"
 #include "fxl_modern/core/sheet_grid.h"
 #include "fxl_modern/core/system_cause.h"
+#include "fxl_modern/core/xlsx_cells.h"
+#include "fxl_modern/core/xlsx_sheet_scanner.h"
 #include "fxl_modern/core/xlsx_text_escapes.h"
+#include "fxl_modern/core/xml_cursor.h"
 
 #include <zip.h>
 
@@ -11,12 +16,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace fxl::core {
@@ -26,9 +30,6 @@ namespace {
 // Larger parts are refused before inflating: a tiny archive can expand to gigabytes.
 constexpr zip_uint64_t kMaxPartBytes = 512ULL * 1024 * 1024;
 constexpr qint64 kMaxFileBytes = 512LL * 1024 * 1024;
-// The largest sheet a spreadsheet program can hold.
-constexpr int kMaxRows = 1048576;
-constexpr int kMaxColumns = 16384;
 
 QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
@@ -100,6 +101,9 @@ public:
         if ((st.valid & ZIP_STAT_SIZE) && st.size > kMaxPartBytes) {
             throw_damaged(path_, QStringLiteral("Teil %1 ist unplausibel groß").arg(n));
         }
+        if (auto inflated = inflate_in_pieces(static_cast<zip_uint64_t>(index), st)) {
+            return inflated;
+        }
         zip_file_t* f = zip_fopen_index(zip_.get(), static_cast<zip_uint64_t>(index), 0);
         if (f == nullptr) {
             throw_damaged(path_, QStringLiteral("Teil %1 unlesbar").arg(n));
@@ -135,6 +139,30 @@ public:
     }
 
 private:
+    // A large deflated part written in pieces (piece_inflate.h), inflated on all cores; none
+    // for any other part, which libzip inflates.
+    std::optional<QByteArray> inflate_in_pieces(zip_uint64_t index, const zip_stat_t& st) const {
+        constexpr zip_uint64_t kWorthIt = 256 * 1024;
+        const auto needed =
+            ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+        if ((st.valid & needed) != needed || st.comp_method != ZIP_CM_DEFLATE ||
+            ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) ||
+            st.comp_size < kWorthIt || st.comp_size > kMaxPartBytes) {
+            return std::nullopt;
+        }
+        zip_file_t* f = zip_fopen_index(zip_.get(), index, ZIP_FL_COMPRESSED);
+        if (f == nullptr) {
+            return std::nullopt;
+        }
+        QByteArray raw(static_cast<qsizetype>(st.comp_size), Qt::Uninitialized);
+        const zip_int64_t got = zip_fread(f, raw.data(), st.comp_size);
+        zip_fclose(f);
+        if (got != static_cast<zip_int64_t>(st.comp_size)) {
+            return std::nullopt;
+        }
+        return inflate_pieces(raw, st.size, st.crc);
+    }
+
     QString path_;
     QByteArray bytes_;
     std::unique_ptr<zip_t, ZipCloser> zip_;
@@ -307,78 +335,6 @@ Workbook read_workbook(const Archive& archive) {
     return wb;
 }
 
-// Column and row (from 0) of a reference such as "AB12"; -1 for a part that is absent.
-void parse_reference(QStringView ref, int& col, int& row) {
-    col = -1;
-    row = -1;
-    qsizetype i = 0;
-    long c = 0;
-    while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
-        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
-        if (c > kMaxColumns) {
-            return;
-        }
-        ++i;
-    }
-    if (i > 0) {
-        col = static_cast<int>(c - 1);
-    }
-    if (i < ref.size()) {
-        bool ok = false;
-        const long r = ref.mid(i).toLong(&ok);
-        if (ok && r >= 1 && r <= kMaxRows) {
-            row = static_cast<int>(r - 1);
-        }
-    }
-}
-
-Cell cell_value(const QString& type, const QString& value, const QString& inline_text,
-                bool has_inline, const QStringList& shared, bool& ok) {
-    ok = true;
-    if (type == QLatin1String("s")) {
-        bool is_index = false;
-        const qlonglong index = value.trimmed().toLongLong(&is_index);
-        if (!is_index || index < 0 || index >= shared.size()) {
-            ok = false;
-            return {};
-        }
-        return shared[static_cast<qsizetype>(index)];
-    }
-    if (type == QLatin1String("inlineStr")) {
-        return has_inline ? inline_text : xlsx_unescape_text(value);
-    }
-    if (type == QLatin1String("b")) {
-        const QString v = value.trimmed();
-        if (v.isEmpty()) {
-            return {};
-        }
-        return v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
-                   ? QStringLiteral("WAHR")
-                   : QStringLiteral("FALSCH");
-    }
-    if (type == QLatin1String("str") || type == QLatin1String("e") || type == QLatin1String("d")) {
-        return xlsx_unescape_text(value);
-    }
-    const QString v = value.trimmed();
-    if (v.isEmpty()) {
-        return {};
-    }
-    bool is_number = false;
-    const double number = v.toDouble(&is_number);
-    if (is_number) {
-        return number;
-    }
-    return xlsx_unescape_text(value);
-}
-
-// Where the cell parser stands: the current row and column as the elements met so far set them.
-struct CellCursor {
-    int row = -1;
-    int col = -1;
-    bool met_row = false;           // a row element was met
-    bool first_row_numbered = true; // the first row element met carried its number
-};
-
 // Reads the row and cell elements of a sheet's XML into `grid`, moving `at` along.
 void read_cells(QXmlStreamReader& xml, const QString& path, const QStringList& shared,
                 SheetGrid& grid, CellCursor& at) {
@@ -388,43 +344,16 @@ void read_cells(QXmlStreamReader& xml, const QString& path, const QStringList& s
         }
         const auto name = xml.name();
         if (name == QLatin1String("row")) {
-            int ref_row = -1;
-            const auto r = xml.attributes().value(QLatin1String("r"));
-            if (!r.isEmpty()) {
-                bool ok = false;
-                const long n = r.toLong(&ok);
-                ref_row = ok && n >= 1 && n <= kMaxRows ? static_cast<int>(n - 1) : -1;
-                if (ref_row < 0) {
-                    throw_damaged(path, QStringLiteral("ungültige Zeilennummer"));
-                }
-            }
-            if (!at.met_row) {
-                at.met_row = true;
-                at.first_row_numbered = ref_row >= 0;
-            }
-            at.row = ref_row >= 0 ? ref_row : at.row + 1;
-            at.col = -1;
-            if (at.row >= kMaxRows) {
-                throw_damaged(path, QStringLiteral("zu viele Zeilen"));
+            const QString damage = enter_row(at, xml.attributes().value(QLatin1String("r")));
+            if (!damage.isEmpty()) {
+                throw_damaged(path, damage);
             }
         } else if (name == QLatin1String("c")) {
             const auto attrs = xml.attributes();
             const QString type = attrs.value(QLatin1String("t")).toString();
-            const auto r = attrs.value(QLatin1String("r"));
-            int ref_col = -1;
-            int ref_row = -1;
-            if (!r.isEmpty()) {
-                parse_reference(r, ref_col, ref_row);
-                if (ref_col < 0) {
-                    throw_damaged(path, QStringLiteral("ungültiger Zellbezug"));
-                }
-            }
-            if (at.row < 0) {
-                at.row = ref_row >= 0 ? ref_row : 0; // a cell outside any row element
-            }
-            at.col = ref_col >= 0 ? ref_col : at.col + 1;
-            if (at.col >= kMaxColumns) {
-                throw_damaged(path, QStringLiteral("zu viele Spalten"));
+            const QString damage = enter_cell(at, attrs.value(QLatin1String("r")));
+            if (!damage.isEmpty()) {
+                throw_damaged(path, damage);
             }
             QString value;
             QString inline_text;
@@ -455,60 +384,168 @@ void read_cells(QXmlStreamReader& xml, const QString& path, const QStringList& s
     }
 }
 
-// Large sheets are read in pieces on several threads. The XML is cut right before row
-// elements of the sheet data; every piece is parsed inside the document's own root and
-// sheet-data start tags, so namespaces and element names mean what they mean in the whole.
-// Cutting is left alone (the caller reads the sheet in one go) where it could change the
-// meaning: comments, processing instructions, CDATA or a document type anywhere; a piece whose
-// first row has no number (it counts on from the row before); a piece that does not parse.
-constexpr qsizetype kPieceBytes = 1 << 20;
+// Where a sheet's XML holds its sheet data: the root's and the sheet data's start tags, and the
+// bytes between that start tag and "</sheetData>". None for a document that hides its rows
+// from a byte search (comments, processing instructions, CDATA, a document type, an encoding
+// other than UTF-8, names with prefixes, empty sheet data).
+struct SheetDataBytes {
+    qsizetype root = 0;        // "<worksheet"
+    qsizetype root_end = 0;    // its ">"
+    qsizetype start = 0;       // "<sheetData"
+    qsizetype content = 0;     // after its ">"
+    qsizetype content_end = 0; // "</sheetData>"
+};
 
-std::optional<SheetGrid> read_cells_in_pieces(const QByteArray& data, const QString& path,
-                                              const QStringList& shared) {
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    const qsizetype wanted = std::min<qsizetype>({hardware, 8, data.size() / kPieceBytes});
-    if (wanted < 2 || data.contains("<!") || data.indexOf("<?", 1) >= 0) {
+// `checked`: the caller looks at every byte of the sheet data itself; otherwise comments,
+// processing instructions, CDATA and a document type anywhere make the bytes unsuitable.
+std::optional<SheetDataBytes> find_sheet_data(const QByteArray& data, bool checked) {
+    if (!checked && (data.contains("<!") || data.indexOf("<?", 1) >= 0)) {
         return std::nullopt;
     }
-    // The pieces after the first are read without the XML declaration, so as UTF-8.
+    // Pieces of the document are read without the XML declaration, so as UTF-8.
     if (data.startsWith("<?xml")) {
         const QByteArray declaration = data.left(data.indexOf("?>")).toLower();
         if (declaration.contains("encoding") && !declaration.contains("utf-8")) {
             return std::nullopt;
         }
     }
-    const qsizetype root = data.indexOf("<worksheet");
-    const qsizetype root_end = root < 0 ? -1 : data.indexOf('>', root);
-    const qsizetype sheet_data = data.indexOf("<sheetData", root_end);
-    const qsizetype content = sheet_data < 0 ? -1 : data.indexOf('>', sheet_data) + 1;
-    const qsizetype content_end = content <= 0 ? -1 : data.indexOf("</sheetData>", content);
-    if (root_end < 0 || content_end < 0 || data[content - 2] == '/') {
+    SheetDataBytes at;
+    at.root = data.indexOf("<worksheet");
+    at.root_end = at.root < 0 ? -1 : data.indexOf('>', at.root);
+    at.start = at.root_end < 0 ? -1 : data.indexOf("<sheetData", at.root_end);
+    at.content = at.start < 0 ? -1 : data.indexOf('>', at.start) + 1;
+    at.content_end = at.content <= 0 ? -1 : data.lastIndexOf("</sheetData>");
+    if (at.root_end < 0 || at.content_end < at.content || data[at.content - 2] == '/') {
         return std::nullopt;
     }
-    const QByteArray open =
-        data.mid(root, root_end + 1 - root) + data.mid(sheet_data, content - sheet_data);
-    const QByteArray close = "</sheetData></worksheet>";
+    const char after = data[at.start + 10];
+    if (after != '>' && after != ' ' && after != '\t' && after != '\n' && after != '\r') {
+        return std::nullopt;
+    }
+    return at;
+}
 
-    // Cut points: the first row start tag at or after each even share of the sheet data.
-    std::vector<qsizetype> cuts{0};
+// Cut points of the sheet data for about `wanted` pieces: the first row start tag at or after
+// each even share of it; the first piece begins at `first`, the last ends at `last`.
+std::vector<qsizetype> row_cuts(const QByteArray& data, const SheetDataBytes& at, qsizetype wanted,
+                                qsizetype first, qsizetype last) {
+    std::vector<qsizetype> cuts{first};
     for (qsizetype k = 1; k < wanted; ++k) {
-        qsizetype at = content + (content_end - content) * k / wanted;
-        while ((at = data.indexOf("<row", at)) >= 0 && at < content_end) {
-            const char next = at + 4 < data.size() ? data[at + 4] : '\0';
+        qsizetype cut = at.content + (at.content_end - at.content) * k / wanted;
+        while ((cut = data.indexOf("<row", cut)) >= 0 && cut < at.content_end) {
+            const char next = cut + 4 < data.size() ? data[cut + 4] : '\0';
             if (next == ' ' || next == '>' || next == '/' || next == '\t' || next == '\n' ||
                 next == '\r') {
                 break;
             }
-            at += 4;
+            cut += 4;
         }
-        if (at < 0 || at >= content_end) {
+        if (cut < 0 || cut >= at.content_end) {
             break;
         }
-        if (at > cuts.back()) {
-            cuts.push_back(at);
+        if (cut > cuts.back()) {
+            cuts.push_back(cut);
         }
     }
-    cuts.push_back(data.size());
+    cuts.push_back(last);
+    return cuts;
+}
+
+// The sheet read by the quick scanner (xlsx_sheet_scanner.h), in pieces on all cores; none
+// where the scanner does not take the whole of it. What surrounds the sheet data is read by the
+// XML reader: it must be well formed, hold no rows or cells, and it names the prefixes the
+// sheet data may use.
+constexpr qsizetype kScanPieceBytes = 256 * 1024;
+
+std::optional<SheetGrid> scan_sheet(const QByteArray& data, const QStringList& shared) {
+    const auto at = find_sheet_data(data, true);
+    if (!at) {
+        return std::nullopt;
+    }
+    const QByteArray around = data.left(at->content) + data.mid(at->content_end);
+    QXmlStreamReader xml(around);
+    QSet<QByteArray> prefixes;
+    int depth = 0;
+    bool sheet_data = false;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+        if (token != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        if (xml.name() == QLatin1String("row") || xml.name() == QLatin1String("c")) {
+            return std::nullopt;
+        }
+        const bool is_sheet_data = xml.qualifiedName() == QLatin1String("sheetData");
+        if (is_sheet_data && (depth != 1 || sheet_data)) {
+            return std::nullopt;
+        }
+        sheet_data = sheet_data || is_sheet_data;
+        if (depth == 0 || is_sheet_data) {
+            for (const auto& declaration : xml.namespaceDeclarations()) {
+                if (!declaration.prefix().isEmpty()) {
+                    prefixes.insert(declaration.prefix().toUtf8());
+                }
+            }
+        }
+        ++depth;
+    }
+    if (xml.hasError() || !sheet_data) {
+        return std::nullopt;
+    }
+
+    const std::vector<qsizetype> cuts = row_cuts(
+        data, *at, std::max<qsizetype>(1, (at->content_end - at->content) / kScanPieceBytes),
+        at->content, at->content_end);
+    struct Piece {
+        SheetGrid grid;
+        CellCursor at;
+        bool ok = false;
+    };
+    const auto scan = [&](qsizetype begin, qsizetype end, Piece& piece) {
+        const std::string_view text(data.constData() + begin, static_cast<size_t>(end - begin));
+        piece.ok =
+            is_xml_utf8(text) && scan_sheet_cells(text, shared, prefixes, piece.grid, piece.at);
+    };
+    std::vector<Piece> pieces(cuts.size() - 1);
+    run_jobs(pieces.size(), [&](size_t k, int) { scan(cuts[k], cuts[k + 1], pieces[k]); });
+    SheetGrid grid;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        if (!pieces[k].ok) {
+            return std::nullopt;
+        }
+        if (k > 0 && !pieces[k].at.first_row_numbered) {
+            // its rows count on from the piece before: the whole in one go
+            Piece whole;
+            scan(at->content, at->content_end, whole);
+            return whole.ok ? std::optional<SheetGrid>(std::move(whole.grid)) : std::nullopt;
+        }
+        grid.append(std::move(pieces[k].grid));
+    }
+    return grid;
+}
+
+// Large sheets the scanner does not take are read in pieces on several threads by the XML
+// reader. The XML is cut right before row elements of the sheet data; every piece is parsed
+// inside the document's own root and sheet-data start tags, so namespaces and element names
+// mean what they mean in the whole. A piece whose first row has no number (it counts on from
+// the row before) or that does not parse leaves the sheet to a reading in one go.
+constexpr qsizetype kPieceBytes = 1 << 20;
+
+std::optional<SheetGrid> read_cells_in_pieces(const QByteArray& data, const QString& path,
+                                              const QStringList& shared) {
+    const qsizetype wanted = std::min<qsizetype>(
+        job_workers(static_cast<size_t>(data.size() / kPieceBytes)), data.size() / kPieceBytes);
+    const auto at = find_sheet_data(data, false);
+    if (wanted < 2 || !at) {
+        return std::nullopt;
+    }
+    const QByteArray open = data.mid(at->root, at->root_end + 1 - at->root) +
+                            data.mid(at->start, at->content - at->start);
+    const QByteArray close = "</sheetData></worksheet>";
+    const std::vector<qsizetype> cuts = row_cuts(data, *at, wanted, 0, data.size());
     const size_t pieces = cuts.size() - 1;
     if (pieces < 2) {
         return std::nullopt;
@@ -520,7 +557,7 @@ std::optional<SheetGrid> read_cells_in_pieces(const QByteArray& data, const QStr
         bool ok = false;
     };
     std::vector<Piece> read(pieces);
-    auto read_piece = [&](size_t k) {
+    run_jobs(pieces, [&](size_t k, int) {
         // The first piece holds the document's start, the last its end; the others get both
         // wrapped around them.
         QByteArray xml_bytes;
@@ -538,23 +575,7 @@ std::optional<SheetGrid> read_cells_in_pieces(const QByteArray& data, const QStr
         } catch (...) {
             read[k].ok = false; // the reading in one go gives the failure its own words
         }
-    };
-    std::vector<std::thread> threads;
-    threads.reserve(pieces - 1);
-    size_t next = 1; // the pieces no thread could be started for are read here
-    try {
-        for (; next < pieces; ++next) {
-            threads.emplace_back(read_piece, next);
-        }
-    } catch (const std::system_error&) {
-    }
-    read_piece(0);
-    for (size_t k = next; k < pieces; ++k) {
-        read_piece(k);
-    }
-    for (auto& t : threads) {
-        t.join();
-    }
+    });
     SheetGrid grid;
     for (auto& piece : read) {
         if (!piece.ok) {
@@ -570,6 +591,9 @@ DataTable read_sheet(const Archive& archive, const SheetEntry& sheet, const QStr
     if (!data) {
         throw_damaged(archive.path(),
                       QStringLiteral("Tabellenblatt „%1“ fehlt im Archiv").arg(sheet.name));
+    }
+    if (auto grid = scan_sheet(*data, shared)) {
+        return grid->to_table();
     }
     if (auto grid = read_cells_in_pieces(*data, archive.path(), shared)) {
         return grid->to_table();

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 namespace fxl::services {
@@ -153,7 +154,8 @@ private:
         return sorted;
     }
 
-    // By place as a number (rows without a numeric place last), then last and first name.
+    // By place as a number (rows without a numeric place last), then last and first name. The
+    // keys are made for the section's own rows only.
     void sort_rows(std::vector<int>& rows) const {
         struct Key {
             bool has_place;
@@ -161,16 +163,19 @@ private:
             QString last;
             QString first;
         };
-        std::vector<Key> keys(static_cast<size_t>(summary_.row_count()));
+        std::vector<Key> keys;
+        keys.reserve(rows.size());
         for (int r : rows) {
             const Cell& p = view_.at(r, platz_);
             const bool numeric = core::is_number(p) && !std::isnan(core::number_of(p));
-            keys[static_cast<size_t>(r)] = Key{numeric, numeric ? core::number_of(p) : 0.0,
-                                               view_.text(r, nachname_), view_.text(r, vorname_)};
+            keys.push_back(Key{numeric, numeric ? core::number_of(p) : 0.0,
+                               view_.text(r, nachname_), view_.text(r, vorname_)});
         }
-        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-            const Key& x = keys[static_cast<size_t>(a)];
-            const Key& y = keys[static_cast<size_t>(b)];
+        std::vector<size_t> order(rows.size());
+        std::iota(order.begin(), order.end(), size_t{0});
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            const Key& x = keys[a];
+            const Key& y = keys[b];
             if (x.has_place != y.has_place) {
                 return x.has_place;
             }
@@ -183,6 +188,12 @@ private:
             }
             return QString::compare(x.first, y.first, Qt::CaseSensitive) < 0;
         });
+        std::vector<int> sorted;
+        sorted.reserve(rows.size());
+        for (const size_t i : order) {
+            sorted.push_back(rows[i]);
+        }
+        rows = std::move(sorted);
     }
 
     void cell(const QString& text, double x, double y, double width_mm, Font font,

@@ -1,6 +1,10 @@
 #include "fxl_modern/services/csv_writer.h"
 
+#include "fxl_modern/core/parallel_jobs.h"
 #include "fxl_modern/services/save_file.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace fxl::services {
 
@@ -49,7 +53,6 @@ QString csv_field(const QString& text) {
 
 QByteArray csv_bytes(const core::DataTable& table, const QByteArray& line_end) {
     QByteArray out;
-    out.reserve(64 + static_cast<qsizetype>(table.row_count()) * table.column_count() * 8);
     out += "\xEF\xBB\xBF";
     const int cols = table.column_count();
     for (int c = 0; c < cols; ++c) {
@@ -62,14 +65,38 @@ QByteArray csv_bytes(const core::DataTable& table, const QByteArray& line_end) {
     if (cols == 0) {
         return out;
     }
-    for (int r = 0; r < table.row_count(); ++r) {
-        for (int c = 0; c < cols; ++c) {
-            if (c > 0) {
-                out += ';';
+    // the rows in pieces on all cores, joined in their order
+    constexpr int kPieceRows = 1024;
+    const int rows = table.row_count();
+    std::vector<QByteArray> pieces(static_cast<size_t>((rows + kPieceRows - 1) / kPieceRows));
+    core::run_jobs(pieces.size(), [&](size_t k, int) {
+        QByteArray& piece = pieces[k];
+        const int begin = static_cast<int>(k) * kPieceRows;
+        const int end = std::min(rows, begin + kPieceRows);
+        piece.reserve(static_cast<qsizetype>(end - begin) * cols * 8);
+        for (int r = begin; r < end; ++r) {
+            for (int c = 0; c < cols; ++c) {
+                if (c > 0) {
+                    piece += ';';
+                }
+                const core::Cell& cell = table.at(r, c);
+                if (core::is_text(cell)) {
+                    append_field(piece, core::text_of(cell));
+                } else if (!core::is_missing(cell)) {
+                    append_field(piece, table.cell_text(r, c));
+                }
             }
-            append_field(out, table.cell_text(r, c));
+            piece += line_end;
         }
-        out += line_end;
+    });
+    qsizetype size = out.size();
+    for (const QByteArray& piece : pieces) {
+        size += piece.size();
+    }
+    out.reserve(size);
+    for (QByteArray& piece : pieces) {
+        out += piece;
+        piece = QByteArray();
     }
     return out;
 }

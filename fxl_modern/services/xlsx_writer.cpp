@@ -1,260 +1,235 @@
 #include "fxl_modern/services/xlsx_writer.h"
 
 #include "fxl_modern/core/errors.h"
-#include "fxl_modern/core/open_files.h"
-#include "fxl_modern/core/system_cause.h"
-#include "fxl_modern/core/xlsx_text_escapes.h"
+#include "fxl_modern/core/parallel_jobs.h"
+#include "fxl_modern/core/xlsx_cells.h"
+#include "fxl_modern/services/deflate_piece.h"
 #include "fxl_modern/services/save_file.h"
+#include "fxl_modern/services/xlsx_package_parts.h"
+#include "fxl_modern/services/xlsx_sheet_xml.h"
+#include "fxl_modern/services/zip_package.h"
 
-#include <xlsxwriter.h>
-
-#include <QDir>
-#include <QFile>
-#include <QStringEncoder>
-#include <QTemporaryDir>
+#include <QBuffer>
+#include <QLocale>
+#include <QSet>
 #include <algorithm>
-#include <cmath>
+#include <functional>
+#include <map>
 #include <memory>
-#include <mutex>
-#include <vector>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace fxl::services {
 
 namespace {
 
-// The longest text a cell can hold.
-constexpr qsizetype kMaxCellText = 32767;
-// Closing each of n open files walks the C library's list of open files, so streaming costs
-// time that grows with n squared: at 12,000 sheets (100,000 students) more than the rest of the
-// writing. Beyond this many sheets the workbook is kept in memory instead.
-constexpr long kMaxStreamedSheets = 4000;
+constexpr size_t kMaxInlineSheets = 4000;
+// Parts besides the sheets: content types, two relationship parts, workbook, shared texts,
+// theme, styles, two property parts.
+constexpr size_t kOtherParts = 9;
+// Pieces of about 128 KB of XML: large enough that deflating them costs far more than handing
+// them to a thread and that each deflates nearly as well as the whole, small enough that every
+// core is kept busy and that each thread's buffers stay small.
+constexpr int kPieceCells = 4 * 1024;
+constexpr size_t kPieceBytes = 128 * 1024;
+
+QString number(qulonglong n) {
+    return QLocale(QLocale::German).toString(n);
+}
 
 [[noreturn]] void fail(const QString& what) {
     throw core::WorkbookError(
         QStringLiteral("Die Excel-Datei konnte nicht geschrieben werden: %1.").arg(what));
 }
 
-// The library's failures to write its files name the system's cause in German; the other
-// failures are faults in what we hand it and keep the library's own text.
-QString library_failure(lxw_error error, int system_code) {
-    switch (error) {
-    case LXW_ERROR_MEMORY_MALLOC_FAILED:
-        return QStringLiteral("zu wenig Arbeitsspeicher");
-    case LXW_ERROR_CREATING_XLSX_FILE:
-    case LXW_ERROR_CREATING_TMPFILE:
-    case LXW_ERROR_READING_TMPFILE:
-    case LXW_ERROR_ZIP_FILE_OPERATION:
-    case LXW_ERROR_ZIP_FILE_ADD:
-    case LXW_ERROR_ZIP_CLOSE:
-        return QStringLiteral("die Zwischendatei im temporären Ordner ließ sich nicht schreiben "
-                              "(%1)")
-            .arg(core::german_cause(system_code, QString()));
-    default:
-        return QStringLiteral("Fehler der Excel-Bibliothek (%1)")
-            .arg(QString::fromUtf8(lxw_strerror(error)));
+// A name spreadsheet programs open: 1 to 31 units, none of [ ] : * ? / \ or a control
+// character, no apostrophe at either end.
+bool is_valid_sheet_name(const QString& name) {
+    if (name.isEmpty() || name.size() > 31 || name.startsWith(QLatin1Char('\'')) ||
+        name.endsWith(QLatin1Char('\''))) {
+        return false;
     }
+    return std::none_of(name.begin(), name.end(), [](QChar ch) {
+        return QStringView(u"[]:*?/\\").contains(ch) || ch.unicode() < 0x20 ||
+               ch.unicode() >= 0xFFFE;
+    });
 }
 
-void check(lxw_error error) {
-    if (error != LXW_NO_ERROR) {
-        fail(library_failure(error, core::last_system_error()));
+void check_sheets(const std::vector<XlsxSheet>& sheets) {
+    if (sheets.size() + kOtherParts > ZipPackage::kMaxFiles) {
+        fail(QStringLiteral("die Arbeitsmappe hätte %1 Tabellenblätter, eine Excel-Datei fasst "
+                            "aber höchstens %2")
+                 .arg(number(sheets.size()), number(ZipPackage::kMaxFiles - kOtherParts)));
     }
-}
-
-struct WorkbookCloser {
-    void operator()(lxw_workbook* wb) const {
-        if (wb != nullptr) {
-            workbook_close(wb); // after a failure: only to free it
+    QSet<QString> folded;
+    for (const XlsxSheet& sheet : sheets) {
+        if (!is_valid_sheet_name(sheet.name) || folded.contains(sheet.name.toCaseFolded())) {
+            fail(QStringLiteral("das Tabellenblatt „%1“ ließ sich nicht anlegen").arg(sheet.name));
+        }
+        folded.insert(sheet.name.toCaseFolded());
+        const qsizetype rows = 1 + (sheet.rows ? static_cast<qsizetype>(sheet.rows->size())
+                                               : sheet.table->row_count());
+        if (rows > core::kMaxSheetRows) {
+            fail(QStringLiteral("das Tabellenblatt „%1“ hätte %2 Zeilen, ein Tabellenblatt fasst "
+                                "aber höchstens %3")
+                     .arg(sheet.name, number(static_cast<qulonglong>(rows)),
+                          number(core::kMaxSheetRows)));
+        }
+        if (sheet.table->column_count() > core::kMaxSheetColumns) {
+            fail(QStringLiteral("das Tabellenblatt „%1“ hätte %2 Spalten, ein Tabellenblatt fasst "
+                                "aber höchstens %3")
+                     .arg(sheet.name, number(static_cast<qulonglong>(sheet.table->column_count())),
+                          number(core::kMaxSheetColumns)));
         }
     }
+}
+
+// One piece of one part's XML, made and deflated by whichever thread takes it.
+struct Job {
+    size_t part = 0;
+    size_t piece = 0;
+    bool last = false; // the part's last piece
+    std::function<void(std::string&)> xml;
 };
 
-// U+FFFE and U+FFFF may not appear in XML at all. The library writes them as they are, which
-// leaves a sheet that no spreadsheet program opens; they become the replacement character.
-bool has_xml_noncharacter(const QString& text) {
-    for (const QChar ch : text) {
-        if (ch.unicode() >= 0xFFFE) {
-            return true;
-        }
+// Makes and deflates every piece, on all cores when `parallel`.
+std::vector<std::vector<DeflatedPiece>>
+run(const std::vector<Job>& jobs, const std::vector<size_t>& pieces_of_part, bool parallel) {
+    std::vector<std::vector<DeflatedPiece>> out(pieces_of_part.size());
+    for (size_t p = 0; p < out.size(); ++p) {
+        out[p].resize(pieces_of_part[p]);
     }
-    return false;
-}
-
-// The text cut to at most `length` units, never inside a surrogate pair.
-void cut(QString& text, qsizetype length) {
-    if (text.size() > length) {
-        if (length > 0 && text[length - 1].isHighSurrogate()) {
-            --length;
-        }
-        text.truncate(length);
-    }
-}
-
-QByteArray cell_utf8(const QString& text) {
-    QString out = text;
-    cut(out, kMaxCellText);
-    if (has_xml_noncharacter(out)) {
-        for (QChar& ch : out) {
-            if (ch.unicode() >= 0xFFFE) {
-                ch = QChar(QChar::ReplacementCharacter);
-            }
-        }
-    }
-    QString escaped = core::xlsx_escape_text(out);
-    if (escaped.size() > kMaxCellText) {
-        // every escape is six units longer: the longest start of the text whose escaped form
-        // fits (that form only grows with the text)
-        qsizetype fits = 0;
-        qsizetype too_long = out.size();
-        while (too_long - fits > 1) {
-            const qsizetype mid = fits + (too_long - fits) / 2;
-            QString start = out;
-            cut(start, mid);
-            if (core::xlsx_escape_text(start).size() <= kMaxCellText) {
-                fits = mid;
-            } else {
-                too_long = mid;
-            }
-        }
-        cut(out, fits);
-        escaped = core::xlsx_escape_text(out);
-    }
-    return escaped.toUtf8();
-}
-
-// Whether the text goes into a cell as it is: short enough, no character XML forbids, nothing
-// the format would read as an escape.
-bool writes_unchanged(const QString& text) {
-    return text.size() <= kMaxCellText && !has_xml_noncharacter(text) &&
-           !text.contains(QLatin1String("_x"));
-}
-
-// UTF-8 of the cell texts, made in one buffer that every cell reuses.
-class CellBytes {
-public:
-    const char* of(const QString& text) {
-        if (!writes_unchanged(text)) {
-            other_ = cell_utf8(text);
-            return other_.constData();
-        }
-        buffer_.resize(static_cast<size_t>(encoder_.requiredSpace(text.size())) + 1);
-        char* end = encoder_.appendToBuffer(buffer_.data(), text);
-        *end = '\0';
-        return buffer_.data();
-    }
-
-private:
-    QStringEncoder encoder_{QStringEncoder::Utf8};
-    std::vector<char> buffer_;
-    QByteArray other_;
-};
-
-void write_cell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const core::Cell& cell,
-                CellBytes& bytes) {
-    if (core::is_number(cell)) {
-        const double v = core::number_of(cell);
-        if (std::isfinite(v)) {
-            check(worksheet_write_number(ws, row, col, v, nullptr));
-        } else if (!std::isnan(v)) {
-            // a spreadsheet has no infinite numbers; keep them readable
-            check(worksheet_write_string(ws, row, col, v > 0 ? "inf" : "-inf", nullptr));
-        }
-    } else if (core::is_text(cell) && !core::text_of(cell).isEmpty()) {
-        const char* utf8 = bytes.of(core::text_of(cell));
-        if (*utf8 != '\0') {
-            check(worksheet_write_string(ws, row, col, utf8, nullptr));
-        }
-    }
-}
-
-void write_sheet(lxw_worksheet* ws, lxw_format* header, const XlsxSheet& sheet) {
-    const core::DataTable& table = *sheet.table;
-    const int cols = table.column_count();
-    if (cols == 0) {
-        return;
-    }
-    for (int c = 0; c < cols; ++c) {
-        const QByteArray name = cell_utf8(table.column_name(c));
-        check(worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c), name.constData(), header));
-    }
-    CellBytes bytes;
-    auto write_row = [&](lxw_row_t out_row, int r) {
-        for (int c = 0; c < cols; ++c) {
-            write_cell(ws, out_row, static_cast<lxw_col_t>(c), table.at(r, c), bytes);
-        }
+    struct Worker {
+        PieceDeflater deflater;
+        std::string xml;
     };
-    lxw_row_t out_row = 1;
-    if (sheet.rows) {
-        for (int r : *sheet.rows) {
-            write_row(out_row++, r);
+    std::vector<std::unique_ptr<Worker>> workers(
+        static_cast<size_t>(parallel ? core::job_workers(jobs.size()) : 1));
+    const auto make = [&](size_t j, int w) {
+        auto& worker = workers[static_cast<size_t>(w)];
+        if (!worker) {
+            worker = std::make_unique<Worker>();
         }
+        const Job& job = jobs[j];
+        worker->xml.clear();
+        job.xml(worker->xml);
+        out[job.part][job.piece] = worker->deflater.deflate(worker->xml, job.last);
+    };
+    if (parallel) {
+        core::run_jobs(jobs.size(), make);
     } else {
-        for (int r = 0; r < table.row_count(); ++r) {
-            write_row(out_row++, r);
+        for (size_t j = 0; j < jobs.size(); ++j) {
+            make(j, 0);
         }
     }
+    return out;
 }
 
-// The row buffer of each sheet is a large, zeroed block of which a row touches a few bytes.
-// The C library normally maps such blocks from the system untouched, but after a large block
-// was freed (the CSV just read) it serves them from its heap and clears them: thousands of
-// sheets then cost hundreds of megabytes. The fixed threshold keeps them mapped.
-void keep_large_blocks_unmapped_until_used() {
-#ifdef __GLIBC__
-    static std::once_flag once;
-    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 128 * 1024); });
-#endif
+ZipPackage build_package(const std::vector<XlsxSheet>& sheets, const XlsxOptions& options) {
+    check_sheets(sheets);
+    const XlsxStrings strings = options.strings.value_or(xlsx_strings_for(sheets.size()));
+
+    // The shared texts are numbered in the order the sheets show them, so this runs first and
+    // in sheet order; the sheets then only look their cells' numbers up.
+    xlsx::SharedStrings shared;
+    std::map<const core::DataTable*, xlsx::TableStringIndexes> indexes;
+    if (strings == XlsxStrings::Shared) {
+        for (const XlsxSheet& sheet : sheets) {
+            indexes[sheet.table].index_sheet(sheet, shared);
+        }
+    }
+    const bool shared_part = shared.uses() > 0;
+
+    QStringList names;
+    for (const XlsxSheet& sheet : sheets) {
+        names << sheet.name;
+    }
+    const QDateTime created =
+        options.created.isValid() ? options.created : QDateTime::currentDateTimeUtc();
+    const int sheet_count = static_cast<int>(sheets.size());
+
+    std::vector<std::string> part_names;
+    std::vector<size_t> pieces_of_part;
+    std::vector<Job> jobs;
+    // the other parts are small: made here, deflated as one piece each
+    const auto add_fixed = [&](const char* name, std::string xml) {
+        const auto text = std::make_shared<const std::string>(std::move(xml));
+        jobs.push_back(
+            Job{part_names.size(), 0, true, [text](std::string& out) { out.append(*text); }});
+        part_names.emplace_back(name);
+        pieces_of_part.push_back(1);
+    };
+    add_fixed("[Content_Types].xml", xlsx::content_types_xml(sheet_count, shared_part));
+    add_fixed("_rels/.rels", xlsx::package_relationships_xml());
+    add_fixed("xl/_rels/workbook.xml.rels",
+              xlsx::workbook_relationships_xml(sheet_count, shared_part));
+
+    std::vector<std::unique_ptr<xlsx::SheetXml>> sheet_xml;
+    for (size_t s = 0; s < sheets.size(); ++s) {
+        const auto found = indexes.find(sheets[s].table);
+        sheet_xml.push_back(std::make_unique<xlsx::SheetXml>(
+            sheets[s], s == 0, found == indexes.end() ? nullptr : &found->second));
+        const xlsx::SheetXml* xml = sheet_xml.back().get();
+        const auto runs = xml->pieces(kPieceCells);
+        for (size_t k = 0; k < runs.size(); ++k) {
+            jobs.push_back(Job{part_names.size(), k, k + 1 == runs.size(),
+                               [xml, run = runs[k]](std::string& out) {
+                                   xml->append_xml(out, run.first, run.second);
+                               }});
+        }
+        part_names.push_back("xl/worksheets/sheet" + std::to_string(s + 1) + ".xml");
+        pieces_of_part.push_back(runs.size());
+    }
+    add_fixed("xl/workbook.xml", xlsx::workbook_xml(names));
+    if (shared_part) {
+        const auto runs = shared.pieces(kPieceBytes);
+        for (size_t k = 0; k < runs.size(); ++k) {
+            jobs.push_back(Job{part_names.size(), k, k + 1 == runs.size(),
+                               [&shared, run = runs[k]](std::string& out) {
+                                   shared.append_xml(out, run.first, run.second);
+                               }});
+        }
+        part_names.emplace_back("xl/sharedStrings.xml");
+        pieces_of_part.push_back(runs.size());
+    }
+    add_fixed("xl/theme/theme1.xml", std::string(xlsx::theme_xml()));
+    add_fixed("xl/styles.xml", xlsx::styles_xml());
+    add_fixed("docProps/core.xml", xlsx::core_properties_xml(created));
+    add_fixed("docProps/app.xml", xlsx::app_properties_xml(names));
+
+    // a small workbook is quicker made here than threads are started for it
+    size_t cells = 0;
+    for (const XlsxSheet& sheet : sheets) {
+        const size_t rows =
+            sheet.rows ? sheet.rows->size() : static_cast<size_t>(sheet.table->row_count());
+        cells += (rows + 1) * static_cast<size_t>(sheet.table->column_count());
+    }
+    auto deflated = run(jobs, pieces_of_part, cells > 4 * static_cast<size_t>(kPieceCells));
+    ZipPackage package;
+    for (size_t p = 0; p < part_names.size(); ++p) {
+        package.add(std::move(part_names[p]), std::move(deflated[p]));
+    }
+    return package;
 }
 
 } // namespace
 
-void write_xlsx(const QString& path, const std::vector<XlsxSheet>& sheets) {
-    // The library writes to a path of its own; the result then replaces the target in one step.
-    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/fxl_xlsx_XXXXXX"));
-    if (!work.isValid()) {
-        fail(QStringLiteral("kein temporärer Ordner verfügbar"));
-    }
-    const QByteArray file = work.filePath(QStringLiteral("mappe.xlsx")).toUtf8();
-    QByteArray tmpdir = QDir::toNativeSeparators(work.path()).toUtf8();
-    lxw_workbook_options options{};
-    // Rows go to disk as written, so big workbooks need little memory; the library then keeps
-    // one temporary file per sheet open until the end, and one row buffer per sheet.
-    core::raise_open_file_limit();
-    const long streamed_limit = std::min(kMaxStreamedSheets, core::open_file_budget());
-    options.constant_memory =
-        static_cast<long>(sheets.size()) <= streamed_limit ? LXW_TRUE : LXW_FALSE;
-    keep_large_blocks_unmapped_until_used();
-    options.tmpdir = tmpdir.data();
-    std::unique_ptr<lxw_workbook, WorkbookCloser> wb(workbook_new_opt(file.constData(), &options));
-    if (!wb) {
-        fail(QStringLiteral("zu wenig Speicher"));
-    }
-    lxw_format* header = workbook_add_format(wb.get());
-    format_set_bold(header);
-    format_set_align(header, LXW_ALIGN_CENTER);
-    format_set_align(header, LXW_ALIGN_VERTICAL_TOP);
-    format_set_border(header, LXW_BORDER_THIN);
-    for (const auto& sheet : sheets) {
-        const QByteArray name = sheet.name.toUtf8();
-        lxw_worksheet* ws = workbook_add_worksheet(wb.get(), name.constData());
-        if (ws == nullptr) {
-            fail(QStringLiteral("das Tabellenblatt „%1“ ließ sich nicht anlegen").arg(sheet.name));
-        }
-        write_sheet(ws, header, sheet);
-    }
-    core::clear_system_error();
-    const lxw_error closed = workbook_close(wb.release());
-    check(closed);
-    QFile written(QString::fromUtf8(file));
-    core::clear_system_error();
-    if (!written.open(QIODevice::ReadOnly)) {
-        fail(core::german_cause(core::last_system_error(), written.errorString()));
-    }
-    save_file_atomically(path, written.readAll());
+XlsxStrings xlsx_strings_for(size_t sheet_count) {
+    return sheet_count <= kMaxInlineSheets ? XlsxStrings::Inline : XlsxStrings::Shared;
+}
+
+QByteArray xlsx_bytes(const std::vector<XlsxSheet>& sheets, const XlsxOptions& options) {
+    const ZipPackage package = build_package(sheets, options);
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(package.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    package.write(buffer);
+    return bytes;
+}
+
+void write_xlsx(const QString& path, const std::vector<XlsxSheet>& sheets,
+                const XlsxOptions& options) {
+    const ZipPackage package = build_package(sheets, options);
+    write_file_atomically(path, [&package](QIODevice& device) { package.write(device); });
 }
 
 } // namespace fxl::services

@@ -257,15 +257,82 @@ private Q_SLOTS:
         }
     }
 
-    void large_file_reads_all_rows() {
-        QByteArray bytes("Vorname;Nachname;Klasse;Disziplin;Endwert\n");
-        for (int i = 0; i < 20000; ++i) {
-            bytes += "Anna;M\xC3\xBCller;5a;Sprint;" + QByteArray::number(i) + "\n";
+    // Large files are read in stretches on several threads, cut at line ends; the table must
+    // be the one a reading in one go gives, also where quoted fields hold line breaks (a cut
+    // may fall inside one) and line ends are CR LF.
+    void large_files_read_as_one_data() {
+        QTest::addColumn<QByteArray>("line_end");
+        QTest::addColumn<int>("quoted_breaks_every"); // rows; 0 for none
+        QTest::newRow("plain rows") << QByteArray("\n") << 0;
+        QTest::newRow("CR LF") << QByteArray("\r\n") << 0;
+        QTest::newRow("a few quoted line breaks") << QByteArray("\n") << 997;
+        QTest::newRow("quoted line breaks in every row") << QByteArray("\r\n") << 1;
+    }
+    void large_files_read_as_one() {
+        QFETCH(QByteArray, line_end);
+        QFETCH(int, quoted_breaks_every);
+        const char* const names[] = {"Anna", "Ben", "Jörg", "Zoë", "Emil"};
+        QByteArray bytes = "Vorname;Nachname;Klasse;Bemerkung;Endwert" + line_end;
+        std::vector<QStringList> expected;
+        for (int i = 0; i < 90000; ++i) {
+            const QString first = QString::fromUtf8(names[i % 5]);
+            const QString klasse = QString("%1%2").arg(5 + i % 6).arg(QChar(u'a' + i % 3));
+            QString remark = i % 11 == 0 ? QString() : QString("Lauf %1").arg(i % 13);
+            QByteArray remark_field = remark.toUtf8();
+            if (quoted_breaks_every > 0 && i % quoted_breaks_every == 0) {
+                remark = QString("zwei;\nZeilen \"%1\"\n").arg(i);
+                remark_field = "\"zwei;\nZeilen \"\"" + QByteArray::number(i) + "\"\"\n\"";
+            }
+            bytes += first.toUtf8() + ";M\xC3\xBCller;" + klasse.toUtf8() + ";" + remark_field +
+                     ";" + QByteArray::number(i) + line_end;
+            expected.push_back({first, "Müller", klasse, remark.isEmpty() ? "<none>" : remark,
+                                QString::number(i)});
+            if (i % 5000 == 0) {
+                bytes += line_end + ";;;;" + line_end; // skipped: blank and empty rows
+            }
         }
-        const DataTable t = read_csv_smart(file("big.csv", bytes));
-        QCOMPARE(t.row_count(), 20000);
-        QCOMPARE(t.cell_text(19999, 4), QString("19999"));
-        QCOMPARE(t.cell_text(5, 1), QString("Müller"));
+        const DataTable t = read_csv_smart(file("gross.csv", bytes));
+        QCOMPARE(t.column_names(),
+                 QStringList({"Vorname", "Nachname", "Klasse", "Bemerkung", "Endwert"}));
+        QCOMPARE(t.row_count(), static_cast<int>(expected.size()));
+        for (int r = 0; r < t.row_count(); ++r) {
+            if (row_texts(t, r) != expected[static_cast<size_t>(r)]) {
+                QFAIL(qPrintable(QString("row %1: %2").arg(r).arg(row_texts(t, r).join(u'|'))));
+            }
+        }
+        // a repeated text is one stored text throughout, as in a reading in one go
+        QCOMPARE(t.at(t.row_count() - 1, 1).text_id(), t.at(0, 1).text_id());
+    }
+
+    void large_file_errors_name_their_line_data() {
+        QTest::addColumn<bool>("quoted_breaks");
+        QTest::addColumn<QByteArray>("last_lines");
+        QTest::addColumn<QString>("message");
+        // 60,001 lines before the last ones: the header and 60,000 rows, each one line, or
+        // with quoted line breaks two lines
+        QTest::newRow("too many fields") << false << QByteArray("a;b;c;d;e;f\nx;y;z;1;2\n")
+                                         << "Zeile 60002 hat 6 Felder, die Kopfzeile aber nur 5.";
+        QTest::newRow("too many fields after quoted line breaks")
+            << true << QByteArray("a;b;c;d;e;f\n")
+            << "Zeile 120002 hat 6 Felder, die Kopfzeile aber nur 5.";
+        QTest::newRow("a quote not closed")
+            << true << QByteArray("x;y;z;\"offen\n;2\n")
+            << "Ein Anführungszeichen ab Zeile 120002 wird nicht geschlossen.";
+    }
+    void large_file_errors_name_their_line() {
+        QFETCH(bool, quoted_breaks);
+        QFETCH(QByteArray, last_lines);
+        QFETCH(QString, message);
+        QByteArray bytes = "Vorname;Nachname;Klasse;Bemerkung;Endwert\n";
+        for (int i = 0; i < 60000; ++i) {
+            bytes += "Anna;M\xC3\xBCller;5a;" +
+                     QByteArray(quoted_breaks ? "\"zwei\nZeilen\"" : "eine Zeile") + ";" +
+                     QByteArray::number(i) + "\n";
+        }
+        bytes += last_lines;
+        const QString text =
+            fxl::test::error_message([&] { read_csv_smart(file("fehler.csv", bytes)); });
+        QVERIFY2(text.contains(message), qPrintable(text));
     }
 };
 

@@ -80,6 +80,32 @@ QString text_at(const DataTable& t, int row, const QString& col) {
     return is_text(c) ? text_of(c) : QStringLiteral("<not text>");
 }
 
+// Every column and cell of a table with its kind, for comparing two readings.
+QString dump(const DataTable& t) {
+    QStringList out;
+    for (int c = 0; c < t.column_count(); ++c) {
+        QStringList cells{t.column_name(c) + (t.is_whole_column(c) ? " (whole)" : "")};
+        for (int r = 0; r < t.row_count(); ++r) {
+            const Cell& cell = t.at(r, c);
+            cells << (is_missing(cell) ? "-" : (is_number(cell) ? "n:" : "t:") + t.cell_text(r, c));
+        }
+        out << cells.join(u'|');
+    }
+    return out.join(u'\n');
+}
+
+// A worksheet around the given sheet data, below a header row A, B, C.
+QByteArray sheet_around(const QByteArray& rows) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+           "xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\">"
+           "<dimension ref=\"A1:C9\"/><sheetData>"
+           "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>A</t></is></c>"
+           "<c r=\"B1\" t=\"inlineStr\"><is><t>B</t></is></c>"
+           "<c r=\"C1\" t=\"inlineStr\"><is><t>C</t></is></c></row>" +
+           rows + "</sheetData><pageMargins left=\"0.7\"/></worksheet>";
+}
+
 // Sets the uncompressed size in the central directory of one entry to a huge value.
 void declare_huge(const QString& path, const QByteArray& entry_name) {
     QFile f(path);
@@ -198,6 +224,93 @@ private Q_SLOTS:
             QCOMPARE(number_of(t.at(row, "Wert")), double(row + 1));
         }
         QVERIFY(t.is_whole_column(1));
+    }
+
+    // Sheets are read by a quick scanner of their sheet data where it takes them, otherwise by
+    // the XML reader; a comment in the sheet data leaves a sheet to the XML reader, and both
+    // readings must give the same table, or the same refusal.
+    void quick_scan_reads_as_the_xml_reader_data() {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::newRow("entities and character references")
+            << QByteArray("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>a &amp; b &lt;c&gt; "
+                          "&quot;d&quot; &apos;e&apos; &#65;&#x42;&#xe4;&#x1F600;</t></is></c>"
+                          "<c r=\"B2\"><v>&#49;&#x32;</v></c></row>");
+        QTest::newRow("line ends in texts")
+            << QByteArray("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>x\r\ny\rz&#13;w</t>"
+                          "</is></c><c r=\"B2\" t=\"str\"><v>a\r\nb</v></c></row>");
+        QTest::newRow("quotes, blanks and line breaks in tags")
+            << QByteArray("<row\n r = '2' ><c\tr='A2'\r\nt = \"inlineStr\" ><is ><t >Müller "
+                          "\xF0\x9F\x98\x80</t ></is ></c ><c r=\"B2\"  ><v > 17 </v></c></row >");
+        QTest::newRow("rich text, phonetic runs, nested elements")
+            << QByteArray("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><r><rPr><b/></rPr>"
+                          "<t>Ka</t></r><rPh sb=\"0\" eb=\"1\"><t>nicht</t></rPh><r><t "
+                          "xml:space=\"preserve\">nji </t></r></is></c><c r=\"B2\"><v>1<x>2</x>"
+                          "3</v></c><c r=\"C2\" t=\"inlineStr\"><is><t>_x000D__x005F_x0041_"
+                          "</t></is></c></row>");
+        QTest::newRow("the last value, empty and formula cells")
+            << QByteArray("<row r=\"2\"><c r=\"A2\"><v>1</v><v>2</v></c><c r=\"B2\"><v/></c>"
+                          "<c r=\"C2\"/></row><row r=\"3\"><c r=\"A3\"><f>SUM(B1)</f></c>"
+                          "<c r=\"B3\" t=\"str\"><f>A1</f><v>Formel</v></c><c r=\"C3\" s=\"2\"/>"
+                          "</row>");
+        QTest::newRow("cell types")
+            << QByteArray("<row r=\"2\"><c t=\"b\"><v>1</v></c><c t=\"b\"><v>0</v></c>"
+                          "<c t=\"e\"><v>#NV</v></c></row><row><c t=\"d\"><v>2026-06-12</v></c>"
+                          "<c t=\"n\"><v>1e3</v></c><c t=\"zz\"><v>x1</v></c></row>"
+                          "<row><c t=\"s\"><v> 2 </v></c><c t=\"s\"><v>0</v></c>"
+                          "<c t=\"inlineStr\"><v>nur v</v></c></row>");
+        QTest::newRow("rows and cells without numbers, out of order")
+            << QByteArray("<row r=\"5\"><c><v>5</v></c><c><v>6</v></c></row><row><c r=\"C6\">"
+                          "<v>7</v></c></row><row r=\"3\"><c r=\"B3\"><v>3</v></c></row>"
+                          "<row r=\"5\"><c r=\"A5\"><v>later</v></c></row>");
+        QTest::newRow("a declared prefix")
+            << QByteArray("<row r=\"2\" spans=\"1:3\" x14ac:dyDescent=\"0.25\"><c r=\"A2\" "
+                          "x14ac:x=\"1\"><v>9</v></c></row>");
+        QTest::newRow("repeated cells")
+            << QByteArray("<row r=\"2\"><c t=\"inlineStr\"><is><t>Ehrenurkunde</t></is></c>"
+                          "<c><v>4</v></c></row><row r=\"3\"><c t=\"inlineStr\"><is><t>"
+                          "Ehrenurkunde</t></is></c><c><v>4</v></c><c t=\"s\"><v>4</v></c>"
+                          "</row>");
+        // left to the XML reader
+        QTest::newRow("a name beyond ASCII")
+            << QByteArray("<row r=\"2\"><zähler/><c><v>1</v></c></row>");
+        QTest::newRow("CDATA") << QByteArray(
+            "<row r=\"2\"><c t=\"str\"><v><![CDATA[<x>]]></v></c></row>");
+        QTest::newRow("a namespace declared inside")
+            << QByteArray("<row r=\"2\" xmlns:q=\"urn:q\" q:a=\"1\"><c><v>1</v></c></row>");
+        QTest::newRow("U+FFFE in a text")
+            << QByteArray("<row r=\"2\"><c t=\"str\"><v>a\xEF\xBF\xBE</v></c></row>");
+        // refused by both
+        QTest::newRow("tags that do not match") << QByteArray("<row r=\"2\"><c><v>1</c></v></row>");
+        QTest::newRow("an unknown entity") << QByteArray("<row r=\"2\"><c><v>&nbsp;</v></c></row>");
+        QTest::newRow("an attribute twice")
+            << QByteArray("<row r=\"2\"><c r=\"A2\" r=\"B2\"><v>1</v></c></row>");
+        QTest::newRow("an undeclared prefix")
+            << QByteArray("<row r=\"2\" q:a=\"1\"><c><v>1</v></c></row>");
+        QTest::newRow("a control character")
+            << QByteArray("<row r=\"2\"><c><v>1\x01</v></c></row>");
+        QTest::newRow("a bad character reference")
+            << QByteArray("<row r=\"2\"><c><v>&#1;</v></c></row>");
+        QTest::newRow("a row number beyond the sheet")
+            << QByteArray("<row r=\"1048577\"><c><v>1</v></c></row>");
+        QTest::newRow("a missing shared text")
+            << QByteArray("<row r=\"2\"><c t=\"s\"><v>99</v></c></row>");
+        QTest::newRow("an element left open") << QByteArray("<row r=\"2\"><c><v>1</v></c>");
+    }
+    void quick_scan_reads_as_the_xml_reader() {
+        QFETCH(QByteArray, rows);
+        QString reading[2];
+        for (int xml_reader = 0; xml_reader < 2; ++xml_reader) {
+            const QByteArray data = xml_reader ? "<!-- aside -->" + rows : rows;
+            const QString path =
+                make("scan.xlsx",
+                     replaced(standard_parts(), "xl/worksheets/sheet1.xml", sheet_around(data)));
+            try {
+                reading[xml_reader] = dump(read_xlsx_sheet(path, "Gesamt"));
+            } catch (const FormatError& e) {
+                reading[xml_reader] = "refused: " + e.message();
+            }
+        }
+        QCOMPARE(reading[0], reading[1]);
     }
 
     void damaged_large_sheet_names_the_part() {

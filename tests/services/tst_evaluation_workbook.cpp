@@ -171,6 +171,7 @@ private Q_SLOTS:
         QTest::newRow("not four digits") << "_x004_ _x00411_ _x0041";
         QTest::newRow("no hexadecimal digits") << "_x0x41_ _x+041_ _X0041_";
         QTest::newRow("with a control character") << QString("_x000D_") + QChar(0x0D) + "_";
+        QTest::newRow("NUL characters") << QString("vor") + QChar(0) + "nach" + QChar(0);
     }
     void texts_that_look_like_escapes_read_back_as_written() {
         QFETCH(QString, text);
