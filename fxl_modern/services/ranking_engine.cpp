@@ -1,8 +1,11 @@
 #include "fxl_modern/services/ranking_engine.h"
 
 #include "fxl_modern/core/canonical_columns.h"
+#include "fxl_modern/core/certificate_kind.h"
+#include "fxl_modern/core/column_names.h"
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/core/number_syntax.h"
+#include "fxl_modern/core/parallel_jobs.h"
 #include "fxl_modern/core/student_master.h"
 #include "fxl_modern/services/discipline_profile.h"
 #include "fxl_modern/services/group_labels.h"
@@ -10,6 +13,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -19,20 +23,10 @@ namespace fxl::services {
 namespace {
 
 using core::Cell;
+using core::CertificateKind;
 using core::DataTable;
 using core::RankMethod;
-
-const QString kVorname = QStringLiteral("Vorname");
-const QString kNachname = QStringLiteral("Nachname");
-const QString kKlasse = QStringLiteral("Klasse");
-const QString kGeschlecht = QStringLiteral("Geschlecht");
-const QString kGeburtstag = QStringLiteral("Geburtstag");
-const QString kGeburtstagIso = QStringLiteral("Geburtstag_ISO");
-const QString kKlassenstufe = QStringLiteral("Klassenstufe");
-const QString kJahrgang = QStringLiteral("Jahrgang");
-const QString kDisziplin = QStringLiteral("Disziplin");
-const QString kWertungsgruppe = QStringLiteral("Wertungsgruppe");
-const QString kPointsPrefix = QStringLiteral("Punkte_");
+namespace col = core::col;
 
 QString quoted(const QString& name) {
     return QStringLiteral("„%1“").arg(name);
@@ -49,18 +43,19 @@ QString quoted_list(const QStringList& names) {
 // Fails with one German sentence naming every required column the results lack.
 void check_required_columns(const DataTable& t) {
     QStringList missing;
-    for (const QString* name : {&kVorname, &kNachname, &kKlasse, &kGeschlecht, &kDisziplin}) {
-        if (!t.has_column(*name)) {
-            missing.push_back(quoted(*name));
+    for (const QLatin1StringView name :
+         {col::kVorname, col::kNachname, col::kKlasse, col::kGeschlecht, col::kDisziplin}) {
+        if (!t.has_column(name)) {
+            missing.push_back(quoted(name));
         }
     }
-    if (!t.has_column(QStringLiteral("Endwert")) &&
-        !t.has_column(QStringLiteral("Ergebnis_Wert"))) {
-        missing.push_back(QStringLiteral("„Endwert“ oder „Ergebnis_Wert“"));
+    if (!t.has_column(col::kEndwert) && !t.has_column(col::kErgebnisWert)) {
+        missing.push_back(
+            QStringLiteral("%1 oder %2").arg(quoted(col::kEndwert), quoted(col::kErgebnisWert)));
     }
-    if (!t.has_column(QStringLiteral("Endwert_Anzeige")) &&
-        !t.has_column(QStringLiteral("Ergebnis"))) {
-        missing.push_back(QStringLiteral("„Endwert_Anzeige“ oder „Ergebnis“"));
+    if (!t.has_column(col::kEndwertAnzeige) && !t.has_column(col::kErgebnis)) {
+        missing.push_back(
+            QStringLiteral("%1 oder %2").arg(quoted(col::kEndwertAnzeige), quoted(col::kErgebnis)));
     }
     if (missing.size() == 1) {
         throw core::MissingColumnError(
@@ -76,24 +71,15 @@ void check_required_columns(const DataTable& t) {
 // summary has anyway ("Platz", "Urkunde" …), or like another discipline's points column, it
 // would give two columns of one name, and every reader would take the wrong one.
 void refuse_ambiguous_discipline_names(const QStringList& ranked) {
-    static const QStringList fixed{kWertungsgruppe,
-                                   kKlasse,
-                                   kGeschlecht,
-                                   kNachname,
-                                   kVorname,
-                                   kGeburtstag,
-                                   kGeburtstagIso,
-                                   kKlassenstufe,
-                                   kJahrgang,
-                                   QStringLiteral("Gesamtpunkte"),
-                                   QStringLiteral("Platz"),
-                                   QStringLiteral("Platz_von"),
-                                   QStringLiteral("Urkunde"),
-                                   QStringLiteral("Wertungsklasse")};
+    static const QStringList fixed{col::kWertungsgruppe, col::kKlasse,        col::kGeschlecht,
+                                   col::kNachname,       col::kVorname,       col::kGeburtstag,
+                                   col::kGeburtstagIso,  col::kKlassenstufe,  col::kJahrgang,
+                                   col::kGesamtpunkte,   col::kPlatz,         col::kPlatzVon,
+                                   col::kUrkunde,        col::kWertungsklasse};
     QStringList clashing;
     for (const QString& name : ranked) {
-        const bool points_of_another =
-            name.startsWith(kPointsPrefix) && ranked.contains(name.mid(kPointsPrefix.size()));
+        const bool points_of_another = name.startsWith(col::kPunktePrefix) &&
+                                       ranked.contains(name.mid(col::kPunktePrefix.size()));
         if (fixed.contains(name) || points_of_another) {
             clashing.push_back(name);
         }
@@ -153,11 +139,11 @@ RankMethod parse_rank_method(const QString& text) {
 // Adds Geburtstag_ISO (YYYY-MM-DD, missing where no date) to a table that has only
 // Geburtstag. Equal birthday texts are parsed once.
 void add_iso_birthday(DataTable& t) {
-    const int col = t.column_index(kGeburtstag);
-    if (col < 0 || t.has_column(kGeburtstagIso)) {
+    const int birthday = t.column_index(col::kGeburtstag);
+    if (birthday < 0 || t.has_column(col::kGeburtstagIso)) {
         return;
     }
-    const auto& src = t.column(col);
+    const auto& src = t.column(birthday);
     std::vector<Cell> iso(static_cast<size_t>(t.row_count()));
     QHash<QString, Cell> cache;
     for (size_t r = 0; r < iso.size(); ++r) {
@@ -173,7 +159,7 @@ void add_iso_birthday(DataTable& t) {
             iso[r] = core::iso_date_text(*d);
         }
     }
-    t.add_column(kGeburtstagIso, std::move(iso));
+    t.add_column(col::kGeburtstagIso, std::move(iso));
 }
 
 // Order of the rows of one student and discipline: ascending Timestamp (as numbers when every
@@ -181,11 +167,11 @@ void add_iso_birthday(DataTable& t) {
 class RowOrder {
 public:
     explicit RowOrder(const DataTable& t) {
-        const int col = t.column_index(QStringLiteral("Timestamp"));
-        if (col < 0) {
+        const int timestamp = t.column_index(col::kTimestamp);
+        if (timestamp < 0) {
             return;
         }
-        const auto& cells = t.column(col).cells;
+        const auto& cells = t.column(timestamp).cells;
         const size_t n = cells.size();
         present_.assign(n, 0);
         texts_.resize(n);
@@ -382,79 +368,124 @@ int first_present(const std::vector<Cell>* cells, int row) {
     return cells && !core::is_missing((*cells)[row]) ? row : -1;
 }
 
-// Ranks within each ranking group; students without a value share the place behind all
-// students with one.
-std::vector<double> rank_group(const std::vector<std::vector<int>>& groups,
-                               const std::vector<double>& values, RankMethod method,
-                               bool ascending) {
-    std::vector<double> ranks(values.size(), 0.0);
-    std::vector<int> members;
+// Ranks of the members of one ranking group in one discipline (`values` per student);
+// members without a value share the place behind all members with one.
+void rank_members(const std::vector<int>& group, const std::vector<double>& values,
+                  RankMethod method, bool ascending, std::vector<double>& ranks) {
+    std::vector<size_t> valued;
     std::vector<double> vals;
-    for (const auto& group : groups) {
-        members.clear();
-        vals.clear();
-        for (int s : group) {
-            if (!std::isnan(values[s])) {
-                members.push_back(s);
-                vals.push_back(values[s]);
-            }
-        }
-        const auto r = core::rank_values(vals, method, ascending);
-        int behind = 1;
-        for (size_t i = 0; i < members.size(); ++i) {
-            ranks[members[i]] = r[i];
-            behind = std::max(behind, r[i] + 1);
-        }
-        if (method == RankMethod::Min) {
-            behind = static_cast<int>(members.size()) + 1;
-        }
-        for (int s : group) {
-            if (std::isnan(values[s])) {
-                ranks[s] = behind;
-            }
+    for (size_t i = 0; i < group.size(); ++i) {
+        if (!std::isnan(values[group[i]])) {
+            valued.push_back(i);
+            vals.push_back(values[group[i]]);
         }
     }
-    return ranks;
+    const auto r = core::rank_values(vals, method, ascending);
+    int behind = 1;
+    ranks.assign(group.size(), 0.0);
+    for (size_t k = 0; k < valued.size(); ++k) {
+        ranks[valued[k]] = r[k];
+        behind = std::max(behind, r[k] + 1);
+    }
+    if (method == RankMethod::Min) {
+        behind = static_cast<int>(valued.size()) + 1;
+    }
+    for (size_t i = 0; i < group.size(); ++i) {
+        if (std::isnan(values[group[i]])) {
+            ranks[i] = behind;
+        }
+    }
 }
 
+// Certificate kinds by Gesamtpunkte: the places up to ⌈20 % of n⌉ an Ehrenurkunde, the next
+// ⌈50 % of n⌉ a Siegerurkunde, the others a Teilnahmeurkunde.
+std::vector<CertificateKind> certificate_kinds(const std::vector<double>& gesamtpunkte) {
+    const qint64 n = static_cast<qint64>(gesamtpunkte.size());
+    // whole-number arithmetic: 20 % of 15 is exactly 3
+    const qint64 e = (20 * n + 99) / 100;
+    const qint64 s = (50 * n + 99) / 100;
+    std::vector<CertificateKind> kinds;
+    kinds.reserve(gesamtpunkte.size());
+    for (int place : core::rank_values(gesamtpunkte, RankMethod::Min, true)) {
+        kinds.push_back(place <= e       ? CertificateKind::Ehren
+                        : place <= e + s ? CertificateKind::Sieger
+                                         : CertificateKind::Teilnahme);
+    }
+    return kinds;
+}
+
+// One ranked discipline: its value and entry per student, and the summary columns it gives.
+struct RankedDiscipline {
+    const std::vector<Entry>* entries = nullptr;
+    bool lower_is_better = false;
+    std::vector<double> values; // per student, NaN without a value
+    std::vector<int> entry_of;  // per student, -1 without an entry
+    std::vector<Cell> points;   // Punkte_<name>
+    std::vector<Cell> shown;    // <name>: the value as the export shows it
+};
+
+// The columns the ranking adds after the disciplines, one cell per student.
 struct Placing {
+    explicit Placing(size_t n)
+        : totals(n)
+        , place(n)
+        , place_of(n)
+        , certificate(n)
+        , klasse_label(n) {}
+    std::vector<Cell> totals; // Gesamtpunkte
     std::vector<Cell> place;
     std::vector<Cell> place_of;
     std::vector<Cell> certificate;
+    std::vector<Cell> klasse_label; // Wertungsklasse
 };
 
-// Platz (the lowest sum first), Platz_von and Urkunde of every student within its ranking group.
-Placing rank_total(const std::vector<std::vector<int>>& groups, const std::vector<double>& totals,
-                   RankMethod method) {
-    const size_t n = totals.size();
-    Placing out{std::vector<Cell>(n), std::vector<Cell>(n), std::vector<Cell>(n)};
-    std::vector<double> group_totals;
-    for (const auto& group : groups) {
-        group_totals.clear();
-        for (int s : group) {
-            group_totals.push_back(totals[s]);
-        }
-        const auto places = core::rank_values(group_totals, method, true);
-        const QStringList kinds = _assign_certificate(group_totals);
-        const QString size = QString::number(group.size());
+// Everything of one ranking group, which touches only the group's students: their points in
+// each discipline, their Gesamtpunkte, Platz (the lowest sum first), Platz_von, Urkunde and
+// Wertungsklasse. Groups are ranked on all cores at the same time.
+void rank_one_group(const std::vector<int>& group, std::vector<RankedDiscipline>& disciplines,
+                    RankMethod method, const Cell& klasse_label, Placing& out) {
+    std::vector<double> totals(group.size(), 0.0);
+    std::vector<double> ranks;
+    for (RankedDiscipline& d : disciplines) {
+        rank_members(group, d.values, method, d.lower_is_better, ranks);
         for (size_t i = 0; i < group.size(); ++i) {
             const int s = group[i];
-            out.place[s] = static_cast<double>(places[i]);
-            out.place_of[s] = QString::number(places[i]) + u'/' + size;
-            out.certificate[s] = kinds[static_cast<qsizetype>(i)];
+            const Cell points = _rank_to_points(ranks[i]);
+            if (core::is_number(points)) {
+                totals[i] += core::number_of(points);
+            }
+            d.points[s] = points;
+            if (d.entry_of[s] >= 0) {
+                d.shown[s] = (*d.entries)[static_cast<size_t>(d.entry_of[s])].display;
+            }
         }
     }
-    return out;
+    const auto places = core::rank_values(totals, method, true);
+    const auto kinds = certificate_kinds(totals);
+    // each kind's text stored once per group
+    std::array<Cell, core::kCertificateKinds.size()> kind_cells;
+    for (size_t k = 0; k < kind_cells.size(); ++k) {
+        kind_cells[k] = core::certificate_kind_name(core::kCertificateKinds[k]);
+    }
+    const QString size = QString::number(group.size());
+    for (size_t i = 0; i < group.size(); ++i) {
+        const int s = group[i];
+        out.totals[s] = totals[i];
+        out.place[s] = static_cast<double>(places[i]);
+        out.place_of[s] = QString::number(places[i]) + u'/' + size;
+        out.certificate[s] = kind_cells[static_cast<size_t>(kinds[i])];
+        out.klasse_label[s] = klasse_label;
+    }
 }
 
 } // namespace
 
 QStringList _student_key_cols(const DataTable& clean_long) {
     QStringList cols;
-    for (const QString* name :
-         {&kVorname, &kNachname, &kKlasse, &kGeschlecht, &kGeburtstag, &kGeburtstagIso}) {
-        if (clean_long.has_column(*name)) {
-            cols.push_back(*name);
+    for (const QLatin1StringView name : {col::kVorname, col::kNachname, col::kKlasse,
+                                         col::kGeschlecht, col::kGeburtstag, col::kGeburtstagIso}) {
+        if (clean_long.has_column(name)) {
+            cols.push_back(name);
         }
     }
     return cols;
@@ -471,7 +502,7 @@ Cell _rank_to_points(const Cell& rank) {
 std::vector<Cell> _compute_points(const DataTable& summary) {
     std::vector<double> sums(static_cast<size_t>(summary.row_count()), 0.0);
     for (int c = 0; c < summary.column_count(); ++c) {
-        if (!summary.column_name(c).startsWith(kPointsPrefix)) {
+        if (!summary.column_name(c).startsWith(col::kPunktePrefix)) {
             continue;
         }
         const auto& cells = summary.column(c).cells;
@@ -485,23 +516,12 @@ std::vector<Cell> _compute_points(const DataTable& summary) {
 }
 
 QStringList _assign_certificate(const std::vector<double>& gesamtpunkte) {
-    const qint64 n = static_cast<qint64>(gesamtpunkte.size());
-    // whole-number arithmetic: 20 % of 15 is exactly 3
-    const qint64 e = (20 * n + 99) / 100;
-    const qint64 s = (50 * n + 99) / 100;
-    const auto places = core::rank_values(gesamtpunkte, RankMethod::Min, true);
-    QStringList kinds;
-    kinds.reserve(static_cast<qsizetype>(n));
-    for (int place : places) {
-        if (place <= e) {
-            kinds.push_back(QStringLiteral("Ehrenurkunde"));
-        } else if (place <= e + s) {
-            kinds.push_back(QStringLiteral("Siegerurkunde"));
-        } else {
-            kinds.push_back(QStringLiteral("Teilnahmeurkunde"));
-        }
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(gesamtpunkte.size()));
+    for (const CertificateKind kind : certificate_kinds(gesamtpunkte)) {
+        names.push_back(core::certificate_kind_name(kind));
     }
-    return kinds;
+    return names;
 }
 
 QString _sex_key(const Cell& geschlecht) {
@@ -548,16 +568,16 @@ EvaluationResult _evaluate(const EvaluationOptions& options) {
 
     // The final value counts where the export carries one; otherwise the attempts, by the
     // profile's rule.
-    const int final_col = clean.column_index(QStringLiteral("Endwert"));
-    const int attempt_col = clean.column_index(QStringLiteral("Ergebnis_Wert"));
-    const int attempt_display_col = clean.column_index(QStringLiteral("Ergebnis"));
-    const int display_col = clean.has_column(QStringLiteral("Endwert_Anzeige"))
-                                ? clean.column_index(QStringLiteral("Endwert_Anzeige"))
-                                : clean.column_index(QStringLiteral("Ergebnis"));
-    const int disc_col = clean.column_index(kDisziplin);
-    const int kategorie_col = clean.column_index(QStringLiteral("Kategorie"));
-    const int messart_col = clean.column_index(QStringLiteral("Messart"));
-    const int einheit_col = clean.column_index(QStringLiteral("Einheit"));
+    const int final_col = clean.column_index(col::kEndwert);
+    const int attempt_col = clean.column_index(col::kErgebnisWert);
+    const int attempt_display_col = clean.column_index(col::kErgebnis);
+    const int display_col = clean.has_column(col::kEndwertAnzeige)
+                                ? clean.column_index(col::kEndwertAnzeige)
+                                : clean.column_index(col::kErgebnis);
+    const int disc_col = clean.column_index(col::kDisziplin);
+    const int kategorie_col = clean.column_index(col::kKategorie);
+    const int messart_col = clean.column_index(col::kMessart);
+    const int einheit_col = clean.column_index(col::kEinheit);
 
     const int n_rows = clean.row_count();
     const int n_students = master.row_count();
@@ -694,7 +714,7 @@ EvaluationResult _evaluate(const EvaluationOptions& options) {
     }
 
     // Ranking groups: same group label, and the same sex when girls and boys rank apart.
-    const int sex_col = master.column_index(kGeschlecht);
+    const int sex_col = master.column_index(col::kGeschlecht);
     const auto sex_of = [&](int s) { return sex_col >= 0 ? master.at(s, sex_col) : Cell(); };
     std::vector<std::vector<int>> groups;
     {
@@ -713,32 +733,36 @@ EvaluationResult _evaluate(const EvaluationOptions& options) {
 
     // The summary starts from the student master.
     DataTable summary;
-    summary.add_column(kWertungsgruppe, std::vector<Cell>(labels.begin(), labels.end()));
-    for (const QString* name : {&kKlasse, &kGeschlecht, &kNachname, &kVorname, &kGeburtstag,
-                                &kGeburtstagIso, &kKlassenstufe, &kJahrgang}) {
-        const int col = master.column_index(*name);
-        const bool whole = *name == kKlassenstufe || *name == kJahrgang;
-        if (col >= 0) {
-            summary.add_column(*name, master.column(col).cells, whole);
+    summary.add_column(col::kWertungsgruppe, std::vector<Cell>(labels.begin(), labels.end()));
+    for (const QLatin1StringView name :
+         {col::kKlasse, col::kGeschlecht, col::kNachname, col::kVorname, col::kGeburtstag,
+          col::kGeburtstagIso, col::kKlassenstufe, col::kJahrgang}) {
+        const int master_col = master.column_index(name);
+        const bool whole = name == col::kKlassenstufe || name == col::kJahrgang;
+        if (master_col >= 0) {
+            summary.add_column(name, master.column(master_col).cells, whole);
         } else if (whole) {
-            summary.add_column(*name, {}, true);
+            summary.add_column(name, {}, true);
         }
     }
 
     DataTable info;
-    for (const char* name : {"Disziplin", "Richtung", "Kategorie", "Messart", "Einheit"}) {
-        info.add_column(QString::fromLatin1(name));
+    for (const QLatin1StringView name :
+         {col::kDisziplin, col::kRichtung, col::kKategorie, col::kMessart, col::kEinheit}) {
+        info.add_column(name);
     }
 
     // Disciplines with at least one value are ranked; the others give no columns.
     std::vector<char> ranked(static_cast<size_t>(names.size()), 0);
     QStringList ranked_names;
+    std::vector<int> ranked_discs;
     for (int d : disc_order) {
         const auto& list = entries[static_cast<size_t>(d)];
         ranked[static_cast<size_t>(d)] = std::any_of(
             list.begin(), list.end(), [](const Entry& e) { return !std::isnan(e.value); });
         if (ranked[static_cast<size_t>(d)]) {
             ranked_names.push_back(names[d]);
+            ranked_discs.push_back(d);
         }
     }
     QStringList unranked_names;
@@ -755,67 +779,63 @@ EvaluationResult _evaluate(const EvaluationOptions& options) {
     }
     refuse_ambiguous_discipline_names(ranked_names);
 
-    std::vector<double> values(static_cast<size_t>(n_students));
-    std::vector<int> entry_of(static_cast<size_t>(n_students));
-    for (int d : disc_order) {
-        const auto& list = entries[static_cast<size_t>(d)];
-        if (!ranked[static_cast<size_t>(d)]) {
-            continue;
+    std::vector<RankedDiscipline> disciplines(ranked_discs.size());
+    QStringList directions;
+    for (size_t k = 0; k < ranked_discs.size(); ++k) {
+        const auto profile = result.profile.constFind(names[ranked_discs[k]]);
+        directions.push_back(profile == result.profile.constEnd() ? QStringLiteral("max")
+                                                                  : profile->direction);
+        disciplines[k].lower_is_better = directions.back() == u"min";
+        disciplines[k].entries = &entries[static_cast<size_t>(ranked_discs[k])];
+    }
+    const auto students = static_cast<size_t>(n_students);
+    core::run_jobs(disciplines.size(), [&](size_t k, int) {
+        RankedDiscipline& d = disciplines[k];
+        d.values.assign(students, std::numeric_limits<double>::quiet_NaN());
+        d.entry_of.assign(students, -1);
+        for (size_t i = 0; i < d.entries->size(); ++i) {
+            const Entry& e = (*d.entries)[i];
+            d.values[static_cast<size_t>(e.student)] = e.value;
+            d.entry_of[static_cast<size_t>(e.student)] = static_cast<int>(i);
         }
-        const QString& name = names[d];
-        const auto profile = result.profile.constFind(name);
-        const QString direction =
-            profile == result.profile.constEnd() ? QStringLiteral("max") : profile->direction;
-        const bool lower_is_better = direction == u"min";
+        d.points.resize(students);
+        d.shown.assign(students, Cell(QString()));
+    });
 
-        std::fill(values.begin(), values.end(), std::numeric_limits<double>::quiet_NaN());
-        std::fill(entry_of.begin(), entry_of.end(), -1);
-        for (size_t i = 0; i < list.size(); ++i) {
-            values[static_cast<size_t>(list[i].student)] = list[i].value;
-            entry_of[static_cast<size_t>(list[i].student)] = static_cast<int>(i);
-        }
-        const auto ranks = rank_group(groups, values, method, lower_is_better);
+    // Totals, places and certificates within each ranking group, the groups on all cores.
+    Placing placing(students);
+    core::run_jobs(groups.size(), [&](size_t g, int) {
+        const int first = groups[g].front();
+        // one text for the whole group: its members share the label and the sex
+        const Cell klasse_label =
+            options.separate_by_gender
+                ? Cell(labels[first] + QStringLiteral(" / ") + _sex_label(sex_of(first)))
+                : Cell(labels[first]);
+        rank_one_group(groups[g], disciplines, method, klasse_label, placing);
+    });
 
-        std::vector<Cell> points(static_cast<size_t>(n_students));
-        std::vector<Cell> shown(static_cast<size_t>(n_students), Cell(QString()));
-        for (int s = 0; s < n_students; ++s) {
-            points[s] = _rank_to_points(ranks[s]);
-            if (entry_of[s] >= 0) {
-                shown[s] = list[static_cast<size_t>(entry_of[s])].display;
-            }
-        }
-        summary.add_column(kPointsPrefix + name, std::move(points), true);
-        summary.add_column(name, std::move(shown));
-
-        info.append_row({name, direction,
+    for (size_t k = 0; k < ranked_discs.size(); ++k) {
+        const QString& name = names[ranked_discs[k]];
+        RankedDiscipline& d = disciplines[k];
+        summary.add_column(col::kPunktePrefix + name, std::move(d.points), true);
+        summary.add_column(name, std::move(d.shown));
+        const auto& list = *d.entries;
+        info.append_row({name, directions[static_cast<qsizetype>(k)],
                          first_info(clean, kategorie_col, list, &Entry::kategorie_row, order),
                          first_info(clean, messart_col, list, &Entry::messart_row, order),
                          first_info(clean, einheit_col, list, &Entry::einheit_row, order)});
     }
-
-    // Totals, places and certificates within each ranking group.
-    const std::vector<Cell> totals_cells = _compute_points(summary);
-    std::vector<double> totals(static_cast<size_t>(n_students));
-    for (int s = 0; s < n_students; ++s) {
-        totals[s] = core::number_of(totals_cells[s]);
-    }
-    Placing placing = rank_total(groups, totals, method);
-    std::vector<Cell> klasse_label(static_cast<size_t>(n_students));
-    for (int s = 0; s < n_students; ++s) {
-        klasse_label[s] = options.separate_by_gender
-                              ? labels[s] + QStringLiteral(" / ") + _sex_label(sex_of(s))
-                              : labels[s];
-    }
-    summary.add_column(QStringLiteral("Gesamtpunkte"), totals_cells, true);
+    summary.add_column(col::kGesamtpunkte, std::move(placing.totals), true);
     // the column just added, by position
     const int place_col = summary.column_count();
-    summary.add_column(QStringLiteral("Platz"), std::move(placing.place), true);
-    summary.add_column(QStringLiteral("Platz_von"), std::move(placing.place_of));
-    summary.add_column(QStringLiteral("Urkunde"), std::move(placing.certificate));
-    summary.add_column(QStringLiteral("Wertungsklasse"), std::move(klasse_label));
+    summary.add_column(col::kPlatz, std::move(placing.place), true);
+    summary.add_column(col::kPlatzVon, std::move(placing.place_of));
+    summary.add_column(col::kUrkunde, std::move(placing.certificate));
+    summary.add_column(col::kWertungsklasse, std::move(placing.klasse_label));
 
     std::vector<DataTable::SortKey> keys{{place_col, true}};
-    for (int c : summary.column_indexes({kWertungsgruppe, kGeschlecht, kNachname, kVorname})) {
+    for (int c : summary.column_indexes(
+             {col::kWertungsgruppe, col::kGeschlecht, col::kNachname, col::kVorname})) {
         keys.push_back({c, true});
     }
     result.summary_df = summary.sorted(keys);
