@@ -2,6 +2,7 @@
 # Builds the libFuzzer harnesses of tests/fuzz with clang in build-fuzz/ and runs every harness
 # for SECONDS (default 60), all at the same time, each in one process of its own.
 #   scripts/fuzz.sh [SECONDS]
+#   FXL_FUZZ_HARNESSES="xlsx_reader xlsx_round_trip" scripts/fuzz.sh [SECONDS]   # only those
 # The corpus grows in build-fuzz/corpus/<harness>/ from run to run; inputs that break a harness
 # land in build-fuzz/findings/<harness>/, the log of each run in build-fuzz/logs/. Exits
 # non-zero when any harness found something. Reproduce a finding with
@@ -26,7 +27,7 @@ fxl_configure_and_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COM
     -DFXL_BUILD_TESTS=OFF -DFXL_FUZZ=ON
 fxl_sanitizer_environment
 
-harnesses=(csv_reader student_intake xlsx_reader xls_reader table_stream certificate_source)
+read -r -a harnesses <<<"${FXL_FUZZ_HARNESSES:-csv_reader student_intake xlsx_reader xlsx_round_trip xls_reader table_stream certificate_source}"
 declare -A dictionary=(
     [csv_reader]=csv [student_intake]=csv [xlsx_reader]=xlsx [certificate_source]=csv
     [table_stream]=table_stream

@@ -34,6 +34,22 @@ int escape_at(const QString& text, qsizetype i) {
     return code;
 }
 
+// Whether the underscore at `i` begins `_xHHHH_` once the text is in the workbook's XML, where
+// a control character other than tab and line feed stands as `_xHHHH_` itself: "_x0041"
+// before a control character would read back as "A".
+bool begins_escape_in_xml(const QString& text, qsizetype i) {
+    if (i + 6 >= text.size() || text[i] != u'_' || text[i + 1] != u'x') {
+        return false;
+    }
+    for (qsizetype k = i + 2; k < i + 6; ++k) {
+        if (hex_value(text[k]) < 0) {
+            return false;
+        }
+    }
+    const char16_t next = text[i + 6].unicode();
+    return next == u'_' || (next < 0x20 && next != u'\t' && next != u'\n');
+}
+
 } // namespace
 
 QString xlsx_escape_text(const QString& text) {
@@ -43,7 +59,7 @@ QString xlsx_escape_text(const QString& text) {
     QString out;
     out.reserve(text.size() + 7);
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (escape_at(text, i) >= 0) {
+        if (begins_escape_in_xml(text, i)) {
             out.append(QLatin1String("_x005F"));
         }
         out.append(text[i]);

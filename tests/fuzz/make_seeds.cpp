@@ -108,6 +108,16 @@ int main(int argc, char** argv) {
     g_out = QDir(QString::fromLocal8Bit(argv[1]));
     QTemporaryDir work;
 
+    // Round trip through the workbook writer: 3 columns, inline and shared texts, the rows
+    // once and 128 times (fuzz_xlsx_round_trip.cpp tells the form).
+    static const char round_trip_cells[] = "Jörg\x1eN12.5\x1e_x0041_ & <b>\x1e"
+                                           " Zoë \x1eNinf\x1e\x1e"
+                                           "U\x00\xd8\x41\x00\x0d\x00\x1eN-0\x1e=1+2\x1e";
+    const QByteArray table_cells(round_trip_cells, sizeof round_trip_cells - 1);
+    seed("xlsx_round_trip", "inline.bin", QByteArray("\x02\x00") + table_cells);
+    seed("xlsx_round_trip", "shared.bin", QByteArray("\x02\x01") + table_cells);
+    seed("xlsx_round_trip", "gross.bin", QByteArray("\x02\x0f") + table_cells);
+
     // CSV: the examples in every encoding and separator, whole and cut short
     QString export_text =
         QString::fromUtf8(read(source("examples/ergebnisse_sportfest_2026_utf8_komma.csv")));

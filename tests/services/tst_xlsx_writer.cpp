@@ -323,6 +323,35 @@ private Q_SLOTS:
         }
     }
 
+    // Texts that only their escapes carry through the XML come back as written, in either
+    // form of texts. "_xHHHH" before a control character was read back as the unit it names
+    // (found by fuzz_xlsx_round_trip).
+    void escaped_texts_read_back_as_written_data() {
+        QTest::addColumn<QString>("written");
+        QTest::newRow("sequence before a control character") << QString("_x0041") + QChar(0x02);
+        QTest::newRow("sequence before a carriage return") << QString("a_x00e4\r_b");
+        QTest::newRow("sequence before a unit separator, twice")
+            << QString("_x0041") + QChar(0x1F) + "_x0042" + QChar(0x1F);
+        QTest::newRow("sequence before a tab stays as it is") << QString("_x0041\t");
+        QTest::newRow("sequences one after the other") << QString("_x0041__x0042_");
+        QTest::newRow("the underscore's own escape") << QString("_x005F_");
+        QTest::newRow("control characters") << QString("\x01\x02\r\x1F") + QChar(0x7F);
+        QTest::newRow("blanks around") << QString("  _x0041  ");
+    }
+    void escaped_texts_read_back_as_written() {
+        QFETCH(QString, written);
+        for (const XlsxStrings strings : {XlsxStrings::Inline, XlsxStrings::Shared}) {
+            DataTable table;
+            table.add_column("Text", {Cell(written)});
+            QTemporaryDir dir;
+            const QString path = dir.filePath("texte.xlsx");
+            write_xlsx(path, {XlsxSheet{"Texte", &table, std::nullopt}}, options(strings));
+            const DataTable back = fxl::core::read_xlsx_sheet(path);
+            QCOMPARE(back.row_count(), 1);
+            QCOMPARE(back.cell_text(0, 0), written);
+        }
+    }
+
     // A spreadsheet program reads the workbook as the program's own CSV of the same table has
     // it. Runs where LibreOffice is installed.
     void a_spreadsheet_program_reads_what_the_csv_holds() {
