@@ -1,13 +1,17 @@
 #include "fxl_modern/core/data_table.h"
 
 #include "fxl_modern/core/errors.h"
+#include "fxl_modern/core/parallel_jobs.h"
 
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -85,23 +89,29 @@ bool rows_equal(const std::vector<const std::vector<Cell>*>& cols, int a, int b)
     return true;
 }
 
-// Groups rows by the values of `cols`; calls on_new(row) for the first row of each group and
-// returns, per row, the index of its group in order of first appearance.
-std::vector<int> group_ids(const std::vector<const std::vector<Cell>*>& cols, int rows,
-                           std::vector<int>& firsts) {
-    std::vector<int> ids(rows);
+// Rows in stretches of this many are grouped on all cores.
+constexpr int kStretchRows = 64 * 1024;
+
+// Groups the rows [begin, end) by the values of `cols`: appends the first row of each group to
+// `firsts` (and its hash to `hashes`) and returns, per row, the index of its group in order of
+// first appearance within the stretch.
+std::vector<int> group_stretch(const std::vector<const std::vector<Cell>*>& cols, int begin,
+                               int end, std::vector<int>& firsts, std::vector<size_t>& hashes) {
+    std::vector<int> ids(static_cast<size_t>(end - begin));
     std::unordered_map<size_t, std::vector<int>> buckets; // hash -> group ids
-    buckets.reserve(static_cast<size_t>(rows));
-    for (int r = 0; r < rows; ++r) {
+    buckets.reserve(static_cast<size_t>(end - begin));
+    for (int r = begin; r < end; ++r) {
+        const auto i = static_cast<size_t>(r - begin);
         // equal rows often come together: comparing with the previous row is cheaper than hashing
-        if (r > 0 && rows_equal(cols, r - 1, r)) {
-            ids[r] = ids[r - 1];
+        if (r > begin && rows_equal(cols, r - 1, r)) {
+            ids[i] = ids[i - 1];
             continue;
         }
-        auto& bucket = buckets[hash_row(cols, r)];
+        const size_t hash = hash_row(cols, r);
+        auto& bucket = buckets[hash];
         int found = -1;
         for (int g : bucket) {
-            if (rows_equal(cols, firsts[g], r)) {
+            if (rows_equal(cols, firsts[static_cast<size_t>(g)], r)) {
                 found = g;
                 break;
             }
@@ -109,10 +119,66 @@ std::vector<int> group_ids(const std::vector<const std::vector<Cell>*>& cols, in
         if (found < 0) {
             found = static_cast<int>(firsts.size());
             firsts.push_back(r);
+            hashes.push_back(hash);
             bucket.push_back(found);
         }
-        ids[r] = found;
+        ids[i] = found;
     }
+    return ids;
+}
+
+// Groups rows by the values of `cols`; appends the first row of each group to `firsts` and
+// returns, per row, the index of its group in order of first appearance. A large table is
+// grouped in stretches on all cores; the stretches' groups are then joined in row order, so
+// the groups and their order are those of one pass over all rows.
+std::vector<int> group_ids(const std::vector<const std::vector<Cell>*>& cols, int rows,
+                           std::vector<int>& firsts) {
+    std::vector<size_t> hashes;
+    if (rows <= kStretchRows) {
+        return group_stretch(cols, 0, rows, firsts, hashes);
+    }
+    struct Stretch {
+        std::vector<int> ids;
+        std::vector<int> firsts;
+        std::vector<size_t> hashes;
+        std::vector<int> global; // group of the whole table of each of the stretch's groups
+    };
+    std::vector<Stretch> stretches(static_cast<size_t>((rows + kStretchRows - 1) / kStretchRows));
+    run_jobs(stretches.size(), [&](size_t k, int) {
+        Stretch& s = stretches[k];
+        const int begin = static_cast<int>(k) * kStretchRows;
+        s.ids =
+            group_stretch(cols, begin, std::min(rows, begin + kStretchRows), s.firsts, s.hashes);
+    });
+    std::unordered_map<size_t, std::vector<int>> buckets;
+    buckets.reserve(stretches.front().firsts.size() * 2);
+    for (Stretch& s : stretches) {
+        s.global.resize(s.firsts.size());
+        for (size_t g = 0; g < s.firsts.size(); ++g) {
+            auto& bucket = buckets[s.hashes[g]];
+            int found = -1;
+            for (int other : bucket) {
+                if (rows_equal(cols, firsts[static_cast<size_t>(other)], s.firsts[g])) {
+                    found = other;
+                    break;
+                }
+            }
+            if (found < 0) {
+                found = static_cast<int>(firsts.size());
+                firsts.push_back(s.firsts[g]);
+                bucket.push_back(found);
+            }
+            s.global[g] = found;
+        }
+    }
+    std::vector<int> ids(static_cast<size_t>(rows));
+    run_jobs(stretches.size(), [&](size_t k, int) {
+        const Stretch& s = stretches[k];
+        const size_t begin = k * static_cast<size_t>(kStretchRows);
+        for (size_t i = 0; i < s.ids.size(); ++i) {
+            ids[begin + i] = s.global[static_cast<size_t>(s.ids[i])];
+        }
+    });
     return ids;
 }
 
@@ -465,30 +531,124 @@ std::vector<int> DataTable::match_rows(const std::vector<int>& cols, const DataT
         index.emplace(hash_row(theirs, r), r);
     }
     std::vector<int> out(static_cast<size_t>(rows_), -1);
-    for (int r = 0; r < rows_; ++r) {
-        // as in group_ids: the previous row is the likeliest match
-        if (r > 0 && rows_equal(mine, r - 1, r)) {
-            out[r] = out[r - 1];
-            continue;
-        }
-        const auto range = index.equal_range(hash_row(mine, r));
-        for (auto it = range.first; it != range.second; ++it) {
-            bool equal = true;
-            for (size_t k = 0; k < mine.size() && equal; ++k) {
-                equal = cells_equal((*mine[k])[r], (*theirs[k])[it->second]);
+    // the rows in stretches on all cores; the index is only read
+    const int stretches = (rows_ + kStretchRows - 1) / kStretchRows;
+    run_jobs(static_cast<size_t>(stretches), [&](size_t k, int) {
+        const int begin = static_cast<int>(k) * kStretchRows;
+        const int end = std::min(rows_, begin + kStretchRows);
+        for (int r = begin; r < end; ++r) {
+            // as in group_ids: the previous row is the likeliest match
+            if (r > begin && rows_equal(mine, r - 1, r)) {
+                out[r] = out[r - 1];
+                continue;
             }
-            if (equal) {
-                out[r] = it->second;
-                break;
+            const auto range = index.equal_range(hash_row(mine, r));
+            for (auto it = range.first; it != range.second; ++it) {
+                bool equal = true;
+                for (size_t c = 0; c < mine.size() && equal; ++c) {
+                    equal = cells_equal((*mine[c])[r], (*theirs[c])[it->second]);
+                }
+                if (equal) {
+                    out[r] = it->second;
+                    break;
+                }
+            }
+        }
+    });
+    return out;
+}
+
+namespace {
+
+constexpr std::uint32_t kMissingLast = std::numeric_limits<std::uint32_t>::max();
+
+// Per cell, a number that orders the cells as sorted_order does: by compare_cells in the
+// direction asked, missing cells last. Each distinct text and number is compared once instead
+// of at every step of the sort. None when the column holds a NaN, which compares equal to
+// every number and so gives no such numbering.
+std::optional<std::vector<std::uint32_t>> order_codes(const std::vector<Cell>& cells,
+                                                      bool ascending) {
+    std::vector<double> numbers;
+    std::unordered_map<const void*, std::uint32_t> node_slot;
+    std::vector<const QString*> texts; // one per stored text
+    for (const Cell& c : cells) {
+        if (is_number(c)) {
+            if (std::isnan(number_of(c))) {
+                return std::nullopt;
+            }
+            numbers.push_back(number_of(c));
+        } else if (is_text(c)) {
+            if (node_slot.try_emplace(c.text_id(), static_cast<std::uint32_t>(texts.size()))
+                    .second) {
+                texts.push_back(&text_of(c));
             }
         }
     }
-    return out;
+    std::sort(numbers.begin(), numbers.end());
+    // -0 and 0 are one value, as compare_cells has them
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+
+    std::vector<std::uint32_t> by_text(texts.size());
+    std::iota(by_text.begin(), by_text.end(), 0);
+    std::sort(by_text.begin(), by_text.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return QString::compare(*texts[a], *texts[b], Qt::CaseSensitive) < 0;
+    });
+    // texts after all numbers; equal texts stored apart share their rank
+    std::vector<std::uint32_t> text_rank(texts.size());
+    auto rank = static_cast<std::uint32_t>(numbers.size());
+    for (size_t i = 0; i < by_text.size(); ++i) {
+        if (i > 0 &&
+            QString::compare(*texts[by_text[i - 1]], *texts[by_text[i]], Qt::CaseSensitive) != 0) {
+            ++rank;
+        }
+        text_rank[by_text[i]] = rank;
+    }
+    const std::uint32_t distinct = texts.empty() ? rank : rank + 1;
+
+    std::vector<std::uint32_t> codes(cells.size());
+    for (size_t r = 0; r < cells.size(); ++r) {
+        const Cell& c = cells[r];
+        std::uint32_t code = kMissingLast;
+        if (is_number(c)) {
+            code = static_cast<std::uint32_t>(
+                std::lower_bound(numbers.begin(), numbers.end(), number_of(c)) - numbers.begin());
+        } else if (is_text(c)) {
+            code = text_rank[node_slot.find(c.text_id())->second];
+        }
+        if (!ascending && code != kMissingLast) {
+            code = distinct - 1 - code;
+        }
+        codes[r] = code;
+    }
+    return codes;
 }
+
+} // namespace
 
 std::vector<int> DataTable::sorted_order(const std::vector<SortKey>& keys) const {
     std::vector<int> order(rows_);
     std::iota(order.begin(), order.end(), 0);
+    std::vector<std::vector<std::uint32_t>> codes(keys.size());
+    std::atomic<bool> numbered{true};
+    run_jobs(keys.size(), [&](size_t k, int) {
+        auto c = order_codes(columns_[keys[k].column]->cells, keys[k].ascending);
+        if (c) {
+            codes[k] = std::move(*c);
+        } else {
+            numbered = false;
+        }
+    });
+    if (numbered) {
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            for (const auto& c : codes) {
+                if (c[a] != c[b]) {
+                    return c[a] < c[b];
+                }
+            }
+            return false;
+        });
+        return order;
+    }
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         for (const auto& k : keys) {
             const auto& cells = columns_[k.column]->cells;

@@ -1,9 +1,12 @@
 #include "fxl_modern/core/data_table.h"
 
+#include <QHash>
 #include <QTest>
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <random>
 
 using namespace fxl::core;
 
@@ -154,6 +157,106 @@ private Q_SLOTS:
         QCOMPARE(order, (std::vector<int>{2, 4, 3, 0, 5, 1}));
         const auto desc = tab.sorted_order({{0, false}});
         QCOMPARE(desc, (std::vector<int>{0, 3, 5, 2, 4, 1}));
+    }
+
+    // The sort numbers each column's distinct values once; the order must be the one that
+    // compares the cells themselves: numbers before texts (the other way round descending),
+    // -0 equal to 0, equal texts stored apart equal, texts by character code, missing last.
+    void sort_orders_as_comparing_the_cells() {
+        const std::vector<Cell> values{n(0.0),
+                                       n(-0.0),
+                                       n(-3),
+                                       n(2.5),
+                                       n(1e300),
+                                       t("b"),
+                                       t("B"),
+                                       t("ä"),
+                                       t(""),
+                                       t("a "),
+                                       t("10"),
+                                       t("9"),
+                                       t("\xF0\x9F\x98\x80"),
+                                       none};
+        std::mt19937 random(5);
+        DataTable tab;
+        for (int c = 0; c < 3; ++c) {
+            std::vector<Cell> cells;
+            for (int r = 0; r < 400; ++r) {
+                // each text a fresh copy: equal texts in different cells
+                const Cell& v = values[random() % (c == 2 ? 3 : values.size())];
+                cells.push_back(is_text(v) ? Cell(QString(text_of(v).data(), text_of(v).size()))
+                                           : v);
+            }
+            tab.add_column(QString("K%1").arg(c), std::move(cells));
+        }
+        for (const bool first_ascending : {true, false}) {
+            const std::vector<DataTable::SortKey> keys{
+                {0, first_ascending}, {1, !first_ascending}, {2, true}};
+            std::vector<int> expected(400);
+            std::iota(expected.begin(), expected.end(), 0);
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                for (const auto& k : keys) {
+                    const Cell& x = tab.at(a, k.column);
+                    const Cell& y = tab.at(b, k.column);
+                    if (is_missing(x) != is_missing(y)) {
+                        return is_missing(y);
+                    }
+                    if (const int c = compare_cells(x, y); c != 0) {
+                        return k.ascending ? c < 0 : c > 0;
+                    }
+                }
+                return false;
+            });
+            QCOMPARE(tab.sorted_order(keys), expected);
+        }
+    }
+
+    // A large table is grouped in stretches on all cores: the groups, their first rows and
+    // their order must be those of one pass, with keys that recur across the stretches, equal
+    // texts stored apart and 0 equal to -0.
+    void large_tables_group_and_match_as_one_pass() {
+        const int rows = 200000;
+        std::mt19937 random(11);
+        DataTable tab;
+        std::vector<QString> keys(static_cast<size_t>(rows));
+        std::vector<Cell> a;
+        std::vector<Cell> b;
+        for (int r = 0; r < rows; ++r) {
+            // a run of equal rows now and then, as results exports hold them
+            const unsigned k = r > 0 && random() % 3 == 0 ? 0 : random() % 3000;
+            if (k == 0 && r > 0) {
+                a.push_back(a.back());
+                b.push_back(b.back());
+                keys[static_cast<size_t>(r)] = keys[static_cast<size_t>(r - 1)];
+                continue;
+            }
+            a.push_back(k % 7 == 0 ? Cell() : Cell(QString("Name %1").arg(k % 500)));
+            b.push_back(k % 5 == 0 ? Cell(k % 2 ? 0.0 : -0.0) : Cell(static_cast<double>(k / 500)));
+            keys[static_cast<size_t>(r)] = QString("%1|%2").arg(
+                is_missing(a.back()) ? QString("-") : text_of(a.back()),
+                QString::number(number_of(b.back()) == 0 ? 0.0 : number_of(b.back())));
+        }
+        tab.add_column("A", std::move(a));
+        tab.add_column("B", std::move(b));
+
+        std::vector<int> expected;
+        QHash<QString, int> first_of;
+        for (int r = 0; r < rows; ++r) {
+            if (!first_of.contains(keys[static_cast<size_t>(r)])) {
+                first_of.insert(keys[static_cast<size_t>(r)], r);
+                expected.push_back(r);
+            }
+        }
+        const std::vector<int> firsts = tab.first_of_equal_rows({0, 1});
+        QCOMPARE(firsts, expected);
+
+        const DataTable distinct = tab.take_rows(firsts);
+        const std::vector<int> matched = tab.match_rows({0, 1}, distinct, {0, 1});
+        for (int r = 0; r < rows; ++r) {
+            const int m = matched[static_cast<size_t>(r)];
+            QVERIFY(m >= 0);
+            QCOMPARE(firsts[static_cast<size_t>(m)], first_of.value(keys[static_cast<size_t>(r)]));
+        }
     }
 
     void ranks_data() {
