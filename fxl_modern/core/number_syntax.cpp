@@ -1,6 +1,5 @@
 #include "fxl_modern/core/number_syntax.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -235,32 +234,103 @@ QString points_text(double value) {
     return QString::fromLatin1(buf, res.ptr - buf).replace(u'.', u',');
 }
 
+namespace {
+
+// Reads a date text from the front, by hand: this runs for every birthday of a results export.
+class DateText {
+public:
+    explicit DateText(QStringView text)
+        : s_(text) {}
+
+    bool at_end() const { return i_ == s_.size(); }
+    char16_t next() const { return i_ < s_.size() ? s_[i_].unicode() : u'\0'; }
+    bool take(char16_t c) {
+        if (i_ < s_.size() && s_[i_] == c) {
+            ++i_;
+            return true;
+        }
+        return false;
+    }
+    // As many digits as stand here, up to `most`; -1 when fewer than `least`.
+    int number(int least, int most) {
+        int value = 0;
+        int count = 0;
+        while (count < most && i_ < s_.size() && is_ascii_digit(s_[i_])) {
+            value = value * 10 + (s_[i_].unicode() - u'0');
+            ++i_;
+            ++count;
+        }
+        return count >= least ? value : -1;
+    }
+    // The end of the text, or a time before it: " " or "T", hours:minutes, optionally :seconds
+    // with a fraction, and with `zone` optionally "Z", "+hh:mm" or "+hhmm" (or "-").
+    bool time_then_end(bool zone) {
+        if (at_end()) {
+            return true;
+        }
+        if (!take(u' ') && !take(u'T')) {
+            return false;
+        }
+        if (number(1, 2) < 0 || !take(u':') || number(2, 2) < 0) {
+            return false;
+        }
+        if (take(u':')) {
+            if (number(2, 2) < 0) {
+                return false;
+            }
+            if (take(u'.')) {
+                const qsizetype fraction = i_;
+                while (i_ < s_.size() && is_ascii_digit(s_[i_])) {
+                    ++i_;
+                }
+                if (i_ == fraction) {
+                    return false;
+                }
+            }
+        }
+        if (zone && !take(u'Z') && (take(u'+') || take(u'-'))) {
+            if (number(2, 2) < 0) {
+                return false;
+            }
+            take(u':');
+            if (number(2, 2) < 0) {
+                return false;
+            }
+        }
+        return at_end();
+    }
+
+private:
+    QStringView s_;
+    qsizetype i_ = 0;
+};
+
+} // namespace
+
 std::optional<QDate> parse_day_first_date(QStringView text) {
-    // d.m.yyyy, d/m/yyyy, d-m-yyyy or yyyy-mm-dd, each optionally followed by a time
-    static const QRegularExpression day_first(QStringLiteral(
-        R"(^(\d{1,2})([./-])(\d{1,2})\2(\d{4})(?:[ T]\d{1,2}:\d{2}(?::\d{2}(?:\.\d+)?)?)?$)"));
-    static const QRegularExpression iso(QStringLiteral(
-        R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T]\d{1,2}:\d{2}(?::\d{2}(?:\.\d+)?)?(?:Z|[+-]\d{2}:?\d{2})?)?$)"));
-    const QString s = text.trimmed().toString();
+    // yyyy-mm-dd or d.m.yyyy, d/m/yyyy, d-m-yyyy, each optionally followed by a time
+    const QStringView s = text.trimmed();
     if (s.size() < 8 || s.size() > 40) {
         return std::nullopt;
     }
-    int day = 0;
-    int month = 0;
-    int year = 0;
-    auto m = iso.match(s);
-    if (m.hasMatch()) {
-        year = m.capturedView(1).toInt();
-        month = m.capturedView(2).toInt();
-        day = m.capturedView(3).toInt();
+    int day = -1;
+    int month = -1;
+    int year = -1;
+    DateText iso(s);
+    if ((year = iso.number(4, 4)) >= 0 && iso.take(u'-') && (month = iso.number(1, 2)) >= 0 &&
+        iso.take(u'-') && (day = iso.number(1, 2)) >= 0 && iso.time_then_end(true)) {
+        // read as ISO
     } else {
-        m = day_first.match(s);
-        if (!m.hasMatch()) {
+        DateText day_first(s);
+        day = day_first.number(1, 2);
+        // the same separator twice
+        const char16_t separator = day_first.next();
+        if (day < 0 || (separator != u'.' && separator != u'/' && separator != u'-') ||
+            !day_first.take(separator) || (month = day_first.number(1, 2)) < 0 ||
+            !day_first.take(separator) || (year = day_first.number(4, 4)) < 0 ||
+            !day_first.time_then_end(false)) {
             return std::nullopt;
         }
-        day = m.capturedView(1).toInt();
-        month = m.capturedView(3).toInt();
-        year = m.capturedView(4).toInt();
     }
     const QDate date(year, month, day);
     if (!date.isValid() || year < 1) {

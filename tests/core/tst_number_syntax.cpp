@@ -1,5 +1,7 @@
 #include "fxl_modern/core/number_syntax.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace fxl::core;
@@ -119,6 +121,22 @@ private Q_SLOTS:
         QTest::newRow("text") << "unbekannt" << QDate();
         QTest::newRow("empty") << "" << QDate();
         QTest::newRow("month 13") << "01.13.2012" << QDate();
+        QTest::newRow("time with seconds and fraction")
+            << "3.4.2012 8:05:09.125" << QDate(2012, 4, 3);
+        QTest::newRow("iso with zone") << "2012-04-03T10:15:00+02:00" << QDate(2012, 4, 3);
+        QTest::newRow("iso with zone without colon")
+            << "2012-04-03T10:15-0130" << QDate(2012, 4, 3);
+        QTest::newRow("iso in UTC") << "2012-04-03T10:15Z" << QDate(2012, 4, 3);
+        QTest::newRow("zone without time") << "2012-04-03Z" << QDate();
+        QTest::newRow("zone after a day-first date") << "03.04.2012T10:15Z" << QDate();
+        QTest::newRow("three-digit day") << "2012-04-031" << QDate();
+        QTest::newRow("five-digit year") << "1.2.20123" << QDate();
+        QTest::newRow("hour of three digits") << "1.2.2012 100:15" << QDate();
+        QTest::newRow("minute of one digit") << "1.2.2012 10:5" << QDate();
+        QTest::newRow("point without fraction") << "1.2.2012 10:15:00." << QDate();
+        QTest::newRow("year 0") << "01.01.0000" << QDate();
+        QTest::newRow("other digits") << QString::fromUtf8("١.٢.٢٠١٢ ") + "1.2.2012" << QDate();
+        QTest::newRow("longer than 40") << "01.02.2012 10:15:00." + QString(21, '1') << QDate();
     }
     void dates() {
         QFETCH(QString, text);
@@ -128,6 +146,53 @@ private Q_SLOTS:
         if (date.isValid()) {
             QCOMPARE(*parsed, date);
         }
+    }
+
+    // The dates read are those of the two patterns, written as regular expressions here, on
+    // texts put together from the pieces dates are made of.
+    void dates_read_as_their_patterns_describe() {
+        const QRegularExpression day_first(QStringLiteral(
+            R"(^(\d{1,2})([./-])(\d{1,2})\2(\d{4})(?:[ T]\d{1,2}:\d{2}(?::\d{2}(?:\.\d+)?)?)?$)"));
+        const QRegularExpression iso(QStringLiteral(
+            R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T]\d{1,2}:\d{2}(?::\d{2}(?:\.\d+)?)?(?:Z|[+-]\d{2}:?\d{2})?)?$)"));
+        const auto by_pattern = [&](const QString& text) -> std::optional<QDate> {
+            const QString s = text.trimmed();
+            if (s.size() < 8 || s.size() > 40) {
+                return std::nullopt;
+            }
+            auto m = iso.match(s);
+            QDate date;
+            if (m.hasMatch()) {
+                date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+            } else if (m = day_first.match(s); m.hasMatch()) {
+                date = QDate(m.captured(4).toInt(), m.captured(3).toInt(), m.captured(1).toInt());
+            }
+            return date.isValid() && date.year() >= 1 ? std::optional<QDate>(date) : std::nullopt;
+        };
+        const QStringList pieces{"1", "12", "2012", "0", "31", "123", "20120", ".",  "/",  "-", ":",
+                                 " ", "T",  "Z",    "+", ".5", "00",  "29",    "02", "  ", "x"};
+        QRandomGenerator random(3);
+        int dates = 0;
+        for (int i = 0; i < 200000; ++i) {
+            QString text;
+            // most texts start like a date, so that the later parts are reached
+            if (random.bounded(4) != 0) {
+                text = random.bounded(2) ? "2012-02-" : "29.02.";
+                if (text.startsWith('2') && random.bounded(2)) {
+                    text = "29.02.2012";
+                }
+            }
+            const int count = static_cast<int>(random.bounded(8));
+            for (int k = 0; k < count; ++k) {
+                text += pieces[static_cast<qsizetype>(random.bounded(pieces.size()))];
+            }
+            const auto expected = by_pattern(text);
+            dates += expected.has_value() ? 1 : 0;
+            if (parse_day_first_date(text) != expected) {
+                QFAIL(qPrintable("\"" + text + "\" read differently"));
+            }
+        }
+        QVERIFY(dates > 1000);
     }
 
     void rounding_ties_to_even_data() {
