@@ -1,5 +1,7 @@
 #include "fxl_modern/core/number_syntax.h"
 
+#include "fxl_modern/core/parallel_jobs.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -165,42 +167,53 @@ std::optional<double> cell_as_number(const Cell& cell) {
 }
 
 void convert_column_to_numbers(DataTable& table, int col, NumberReading reading) {
-    auto& column = table.mutable_column(col);
-    bool whole = true;
-    // Texts read from a file share one stored text per distinct value: each is parsed once.
-    struct Converted {
-        Cell cell;
-        bool whole = false;
-        Cell source; // keeps the text, and so its address, alive while it is a key
-    };
-    std::unordered_map<const void*, Converted> converted;
-    const void* last_id = nullptr;
-    Converted last;
-    for (auto& cell : column.cells) {
-        if (is_text(cell)) {
-            const void* id = cell.text_id();
-            if (id != last_id) {
-                auto it = converted.find(id);
-                if (it == converted.end()) {
-                    const QString& s = text_of(cell);
-                    const auto v = reading == NumberReading::PointOrComma ? parse_result_number(s)
-                                                                          : parse_number(s);
-                    Converted c{v ? Cell(*v) : Cell(), v && is_written_whole(s), cell};
-                    it = converted.emplace(id, std::move(c)).first;
+    auto& cells = table.mutable_column(col).cells;
+    // Stretches of rows on all cores, each with its own numbers of the texts it met.
+    constexpr size_t kStretch = 64 * 1024;
+    const size_t stretches = std::max<size_t>(1, (cells.size() + kStretch - 1) / kStretch);
+    std::vector<char> whole(stretches, 1);
+    run_jobs(stretches, [&](size_t k, int) {
+        // Texts read from a file share one stored text per distinct value: each is parsed once.
+        struct Converted {
+            Cell cell;
+            bool whole = false;
+            Cell source; // keeps the text, and so its address, alive while it is a key
+        };
+        std::unordered_map<const void*, Converted> converted;
+        const void* last_id = nullptr;
+        Converted last;
+        bool all_whole = true;
+        const size_t end = std::min(cells.size(), (k + 1) * kStretch);
+        for (size_t r = k * kStretch; r < end; ++r) {
+            Cell& cell = cells[r];
+            if (is_text(cell)) {
+                const void* id = cell.text_id();
+                if (id != last_id) {
+                    auto it = converted.find(id);
+                    if (it == converted.end()) {
+                        const QString& s = text_of(cell);
+                        const auto v = reading == NumberReading::PointOrComma
+                                           ? parse_result_number(s)
+                                           : parse_number(s);
+                        Converted c{v ? Cell(*v) : Cell(), v && is_written_whole(s), cell};
+                        it = converted.emplace(id, std::move(c)).first;
+                    }
+                    last_id = id;
+                    last = it->second;
                 }
-                last_id = id;
-                last = it->second;
+                all_whole = all_whole && last.whole;
+                cell = last.cell;
+            } else if (is_number(cell)) {
+                const double v = number_of(cell);
+                all_whole = all_whole && std::isfinite(v) && v == std::trunc(v);
+            } else {
+                all_whole = false;
             }
-            whole = whole && last.whole;
-            cell = last.cell;
-        } else if (is_number(cell)) {
-            const double v = number_of(cell);
-            whole = whole && std::isfinite(v) && v == std::trunc(v);
-        } else {
-            whole = false;
         }
-    }
-    column.whole = whole;
+        whole[k] = all_whole ? 1 : 0;
+    });
+    table.set_whole_column(col,
+                           std::all_of(whole.begin(), whole.end(), [](char w) { return w != 0; }));
 }
 
 double round_half_even(double value, int decimals) {

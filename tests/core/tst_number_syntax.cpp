@@ -74,6 +74,38 @@ private Q_SLOTS:
         }
     }
 
+    // A long column is converted in stretches on all cores: one real number in the last
+    // stretch makes the whole column real, and each stretch reads the texts it shares with
+    // the others.
+    void long_column_conversion_decides_over_all_rows() {
+        const int rows = 300000;
+        const Cell twelve(QString("12"));
+        for (const bool real_at_the_end : {false, true}) {
+            std::vector<Cell> cells(static_cast<size_t>(rows), twelve);
+            cells[1000] = QString("x");
+            cells[200000] = Cell(7.0);
+            if (real_at_the_end) {
+                cells[rows - 1] = QString("2,5");
+            }
+            DataTable t;
+            t.add_column("Endwert", std::move(cells));
+            convert_column_to_numbers(t, 0, NumberReading::PointOrComma);
+            QCOMPARE(t.is_whole_column(0), false); // "x" is missing
+            QVERIFY(is_missing(t.at(1000, 0)));
+            QCOMPARE(number_of(t.at(250000, 0)), 12.0);
+            QCOMPARE(number_of(t.at(rows - 1, 0)), real_at_the_end ? 2.5 : 12.0);
+
+            std::vector<Cell> whole(static_cast<size_t>(rows), twelve);
+            if (real_at_the_end) {
+                whole[rows - 1] = QString("12.0");
+            }
+            DataTable w;
+            w.add_column("Versuch", std::move(whole));
+            convert_column_to_numbers(w, 0);
+            QCOMPARE(w.is_whole_column(0), !real_at_the_end);
+        }
+    }
+
     void column_conversion_decides_whole_or_real() {
         DataTable t;
         t.add_column("whole", {QString("13"), QString(" 2 ")});
