@@ -37,6 +37,15 @@ QString usage_evaluate() {
         "  --compact-pdf          zusätzlich die kompakte Ergebnis-PDF schreiben\n"
         "  --out DATEI.xlsx       Excel-Datei (Standard: fxl_auswertung_<Jahr>.xlsx in "
         "Dokumente)\n"
+        "  --check                nur die Datenlage prüfen, ohne eine Auswertung zu schreiben:\n"
+        "                         je Art von Hinweis eine Zeile mit der Anzahl, darunter die\n"
+        "                         Schüler (übersprungene Zeilen, nicht lesbare und fehlende\n"
+        "                         Ergebnisse, fehlende Angaben, mögliche Doppelungen)\n"
+        "  --check-csv DATEI.csv  die Hinweise zur Datenlage als CSV schreiben, mit --check\n"
+        "                         oder neben der Auswertung\n"
+        "  --roster LISTE.csv     Schülerliste zum Abgleich: wer auf der Liste steht und kein\n"
+        "                         Ergebnis hat, und umgekehrt; mehrfach möglich, nur mit\n"
+        "                         --check oder --check-csv; Spalten wie bei qr ohne --map\n"
         "  -h, --help             diese Hilfe");
 }
 
