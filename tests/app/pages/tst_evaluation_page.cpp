@@ -1267,9 +1267,6 @@ void TestEvaluationPage::run_end_keeps_what_changed_meanwhile() {
     QCOMPARE(stale_note(window), kStale);
 }
 
-QTEST_MAIN(TestEvaluationPage)
-#include "tst_evaluation_page.moc"
-
 namespace {
 
 QString check_fixture(const QString& name) {
@@ -1399,12 +1396,14 @@ void TestEvaluationPage::data_check_line_and_dialog() {
         QString::fromUtf8(fxl::test::read_file(csv + ".csv")).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 16);
     QVERIFY(lines[1].startsWith(QStringLiteral("Übersprungene Zeilen;;;;;;;;leer.csv;")));
-    // The proposed name stands beside the workbook.
     QVERIFY(window.file_dialogs.contains(QStringLiteral("Hinweise als CSV speichern")));
 
     // Nothing blocks the export; its box points to the line.
     window.boxes.clear();
     window.evaluation.eval_output->setText(dir_.filePath(QStringLiteral("check/auswertung.xlsx")));
+    // "Als CSV speichern…" proposes the findings beside the workbook.
+    QCOMPARE(window.evaluation._findings_csv_path(),
+             dir_.filePath(QStringLiteral("check/auswertung_datenlage.csv")));
     click(window, "Auswertung erstellen");
     wait_for_task(window);
     QTRY_COMPARE_WITH_TIMEOUT(window.boxes.size(), 1, kTaskTimeout);
@@ -1451,3 +1450,6 @@ void TestEvaluationPage::clean_results_show_no_data_check_line() {
     QVERIFY(!window.evaluation.btn_findings->isVisible());
     QCOMPARE(window.evaluation.latest_findings.total(), 0);
 }
+
+QTEST_MAIN(TestEvaluationPage)
+#include "tst_evaluation_page.moc"
