@@ -889,17 +889,22 @@ DataCheckOptions with_roster(DataCheckOptions options, const QStringList& files,
     return options;
 }
 
-DataFindings check_evaluation_data(const EvaluationResult& result,
-                                   const DataCheckOptions& options) {
-    DataFindings out;
+namespace {
+
+QStringList inputs_of(const EvaluationResult& result, const DataCheckOptions& options) {
+    QStringList inputs;
     for (const SourceFile& source : result.sources) {
-        out.inputs.push_back(source.path);
+        inputs.push_back(source.path);
     }
     for (const UnreadableFile& file : options.unreadable_files) {
-        out.inputs.push_back(file.path);
+        inputs.push_back(file.path);
     }
-    out.inputs += options.roster_files;
+    return inputs + options.roster_files;
+}
 
+DataFindings check(const EvaluationResult& result, const DataCheckOptions& options) {
+    DataFindings out;
+    out.inputs = inputs_of(result, options);
     const Students students(result.summary_df);
     const Rows rows(result, students.count());
     const Disciplines disciplines(result, rows, students.count());
@@ -920,6 +925,23 @@ DataFindings check_evaluation_data(const EvaluationResult& result,
                 .arg(options.roster_failure));
     }
     return out;
+}
+
+} // namespace
+
+DataFindings check_evaluation_data(const EvaluationResult& result,
+                                   const DataCheckOptions& options) {
+    // The check runs after the export has written its files: whatever goes wrong in it must not
+    // turn a finished evaluation into a failed one.
+    try {
+        return check(result, options);
+    } catch (const std::exception& e) {
+        DataFindings out;
+        out.inputs = inputs_of(result, options);
+        out.notices.push_back(QStringLiteral("Die Datenlage konnte nicht geprüft werden: %1")
+                                  .arg(core::error_message(e)));
+        return out;
+    }
 }
 
 } // namespace fxl::services

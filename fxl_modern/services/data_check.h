@@ -89,7 +89,8 @@ struct DataFindings {
 DataCheckOptions with_roster(DataCheckOptions options, const QStringList& files,
                              const core::StudentMapping& mapping);
 
-// The findings of an evaluation's result (preview or export).
+// The findings of an evaluation's result (preview or export). Never throws: a check that fails
+// gives its cause as a notice.
 DataFindings check_evaluation_data(const EvaluationResult& result, const DataCheckOptions& options);
 
 } // namespace fxl::services
