@@ -179,6 +179,9 @@ void MainWindow::_build_ui() {
             &CertificatePage::_keep_latest_summary);
     connect(evaluation_page_, &EvaluationPage::summary_exported, certificate_page_,
             &CertificatePage::_take_over_exported_summary);
+    // The QR page's student lists are the roster the evaluation's data check compares with.
+    connect(qr_page_, &QrPage::student_lists_changed, evaluation_page_,
+            &EvaluationPage::_set_roster);
     // Delivered at once, within the export's success handler: its box says whether it happened.
     connect(certificate_page_, &CertificatePage::exported_summary_taken_over, evaluation_page_,
             &EvaluationPage::_note_summary_taken_over);
