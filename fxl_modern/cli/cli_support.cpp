@@ -6,6 +6,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace fxl::cli {
 
@@ -88,6 +89,12 @@ void print_paths(const QStringList& paths) {
             print_out(QDir::toNativeSeparators(p));
         }
     }
+}
+
+void keep_until_exit(std::shared_ptr<const void> value) {
+    // Never freed, and reachable from here, so a leak checker does not count it either.
+    static auto* const kept = new std::vector<std::shared_ptr<const void>>();
+    kept->push_back(std::move(value));
 }
 
 } // namespace fxl::cli

@@ -5,6 +5,7 @@
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <stdexcept>
 
 namespace fxl::cli {
@@ -46,5 +47,11 @@ void print_notices(const QStringList& notices);
 
 // Paths of written files, one per line, in the platform's notation.
 void print_paths(const QStringList& paths);
+
+// Keeps a value alive until the process ends, without ever destroying it. The command ends
+// right after its files are written; handing the tens of millions of cells of a large
+// evaluation back one by one would make the teacher wait for nothing (half a second for
+// 100,000 students), while the system takes the memory back at once.
+void keep_until_exit(std::shared_ptr<const void> value);
 
 } // namespace fxl::cli

@@ -60,6 +60,7 @@ int command_certificates(const QStringList& arguments) {
     options.source_path = sources.first();
     options.summary_df =
         services::prepare_certificate_source(services::_read_certificate_source(sources.first()));
+    keep_until_exit(std::make_shared<const core::DataTable>(options.summary_df));
 
     const services::CertificateExportResult result = services::run_certificate_export(options);
     print_paths(result.created_pdfs);

@@ -198,7 +198,10 @@ int command_evaluate(const QStringList& arguments) {
         return kExitOk;
     }
 
-    const services::EvaluationResult result = services::run_evaluation_export(options);
+    const auto kept = std::make_shared<const services::EvaluationResult>(
+        services::run_evaluation_export(options));
+    keep_until_exit(kept);
+    const services::EvaluationResult& result = *kept;
     print_notices(result.notices);
     QStringList written{result.out_xlsx.value_or(QString()), result.out_csv.value_or(QString()),
                         result.out_compact_pdf.value_or(QString())};
