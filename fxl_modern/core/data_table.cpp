@@ -328,6 +328,13 @@ void DataTable::set_whole_column(int col, bool whole) {
     }
 }
 
+void DataTable::replace_column_cells(int col, std::vector<Cell> cells, bool whole) {
+    if (static_cast<int>(cells.size()) != rows_) {
+        throw std::invalid_argument("column length does not match the table");
+    }
+    columns_[col] = std::make_shared<Column>(Column{columns_[col]->name, std::move(cells), whole});
+}
+
 void DataTable::rename_column(int col, const QString& name) {
     if (columns_[col]->name != name) {
         mutable_column(col).name = name;

@@ -193,6 +193,9 @@ public:
     Column& mutable_column(int col);
     bool is_whole_column(int col) const { return columns_[col]->whole; }
     void set_whole_column(int col, bool whole);
+    // Gives the column new cells (one per row), keeping its name; a table that shared the
+    // column keeps the old cells.
+    void replace_column_cells(int col, std::vector<Cell> cells, bool whole);
 
     // Appends a column. `cells` must hold one cell per row; an empty vector gives a column of
     // missing cells. The first column of a table without columns sets the row count.

@@ -167,17 +167,21 @@ std::optional<double> cell_as_number(const Cell& cell) {
 }
 
 void convert_column_to_numbers(DataTable& table, int col, NumberReading reading) {
-    auto& cells = table.mutable_column(col).cells;
+    // The numbers go into new cells: a column shared with another table is not copied first,
+    // and no cell of the texts changes hands on the way (a converted cell is a number or
+    // missing, which holds no reference).
+    const std::vector<Cell>& cells = table.column(col).cells;
+    std::vector<Cell> numbers(cells.size());
     // Stretches of rows on all cores, each with its own numbers of the texts it met.
     constexpr size_t kStretch = 64 * 1024;
     const size_t stretches = std::max<size_t>(1, (cells.size() + kStretch - 1) / kStretch);
     std::vector<char> whole(stretches, 1);
     run_jobs(stretches, [&](size_t k, int) {
         // Texts read from a file share one stored text per distinct value: each is parsed once.
+        // The texts stay alive in the column, so their addresses are stable keys.
         struct Converted {
             Cell cell;
             bool whole = false;
-            Cell source; // keeps the text, and so its address, alive while it is a key
         };
         std::unordered_map<const void*, Converted> converted;
         const void* last_id = nullptr;
@@ -185,7 +189,7 @@ void convert_column_to_numbers(DataTable& table, int col, NumberReading reading)
         bool all_whole = true;
         const size_t end = std::min(cells.size(), (k + 1) * kStretch);
         for (size_t r = k * kStretch; r < end; ++r) {
-            Cell& cell = cells[r];
+            const Cell& cell = cells[r];
             if (is_text(cell)) {
                 const void* id = cell.text_id();
                 if (id != last_id) {
@@ -195,25 +199,29 @@ void convert_column_to_numbers(DataTable& table, int col, NumberReading reading)
                         const auto v = reading == NumberReading::PointOrComma
                                            ? parse_result_number(s)
                                            : parse_number(s);
-                        Converted c{v ? Cell(*v) : Cell(), v && is_written_whole(s), cell};
-                        it = converted.emplace(id, std::move(c)).first;
+                        it = converted
+                                 .emplace(
+                                     id, Converted{v ? Cell(*v) : Cell(), v && is_written_whole(s)})
+                                 .first;
                     }
                     last_id = id;
                     last = it->second;
                 }
                 all_whole = all_whole && last.whole;
-                cell = last.cell;
+                numbers[r] = last.cell;
             } else if (is_number(cell)) {
                 const double v = number_of(cell);
                 all_whole = all_whole && std::isfinite(v) && v == std::trunc(v);
+                numbers[r] = cell;
             } else {
                 all_whole = false;
             }
         }
         whole[k] = all_whole ? 1 : 0;
     });
-    table.set_whole_column(col,
-                           std::all_of(whole.begin(), whole.end(), [](char w) { return w != 0; }));
+    table.replace_column_cells(
+        col, std::move(numbers),
+        std::all_of(whole.begin(), whole.end(), [](char w) { return w != 0; }));
 }
 
 double round_half_even(double value, int decimals) {
