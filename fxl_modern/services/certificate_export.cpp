@@ -36,7 +36,7 @@ const QString kDefaultFileName = QStringLiteral("fxl_urkunden_druck.pdf");
 const QString kAllSuffix = QStringLiteral("_alle_urkunden");
 
 // Turns the page so that content (x, y) lands on the portrait page at (y, height - x).
-void enter_turned_content(PdfCanvas& canvas) {
+void enter_turned_content(TextPdf& canvas) {
     canvas.save_state();
     canvas.concat(0, -1, 1, 0, 0, canvas.page_height());
 }
@@ -149,12 +149,12 @@ QString _kind_target_path(const QString& base_path, const QString& slug, bool se
     return QDir(base.path()).filePath(name);
 }
 
-double _fit_text(const PdfCanvas& canvas, const QString& text, Font font, double start_size,
+double _fit_text(const TextPdf& canvas, const QString& text, Font font, double start_size,
                  double max_width) {
     return canvas.fit_text(text, font, start_size, max_width, kFloorSize, false).size;
 }
 
-void _draw_centered(PdfCanvas& canvas, const QString& text, const QPointF& position_mm,
+void _draw_centered(TextPdf& canvas, const QString& text, const QPointF& position_mm,
                     double max_width_mm, double start_size, Font font,
                     const CertificateOptions& options) {
     const QString trimmed = text.trimmed();
@@ -184,7 +184,7 @@ QString _format_points(const Cell& value) {
     return core::points_text(*number);
 }
 
-void _draw_test_page(PdfCanvas& canvas, core::CertificateKind kind, const FieldProfile& profile,
+void _draw_test_page(TextPdf& canvas, core::CertificateKind kind, const FieldProfile& profile,
                      const CertificateOptions& options) {
     canvas.new_page(profile.pagesize);
     const double height = canvas.page_height();
@@ -229,7 +229,7 @@ QByteArray _render_kind(const CertificateOptions& options, core::CertificateKind
                         const ProgressFn& report) {
     const FieldProfile& profile = field_profile(kind);
     const QString label = core::certificate_kind_label(kind);
-    PdfCanvas canvas(PdfCanvas::PageStreams::Plain);
+    TextPdf canvas;
     if (options.include_test_page) {
         _draw_test_page(canvas, kind, profile, options);
     }
