@@ -762,4 +762,56 @@ std::vector<int> rank_values(const std::vector<double>& values, RankMethod metho
     return ranks;
 }
 
+std::vector<Cell> map_cells(const std::vector<Cell>& cells,
+                            const std::function<Cell(const Cell&)>& map) {
+    constexpr size_t kStretch = 32 * 1024;
+    const size_t n = cells.size();
+    const size_t stretches = std::max<size_t>(1, (n + kStretch - 1) / kStretch);
+    std::vector<std::vector<Cell>> parts(stretches);
+    run_jobs(stretches, [&](size_t k, int) {
+        const size_t begin = k * kStretch;
+        const size_t end = std::min(n, begin + kStretch);
+        // The values of the stretch, and for each of its cells the number of its value: the
+        // copies are then made with one reference count change per value.
+        std::vector<Cell> values;
+        std::vector<std::uint32_t> value_of(end - begin);
+        std::unordered_map<const void*, std::uint32_t> value_of_text;
+        const void* last_id = nullptr;
+        std::uint32_t last = 0;
+        for (size_t r = begin; r < end; ++r) {
+            const Cell& cell = cells[r];
+            if (const void* id = cell.text_id()) {
+                if (id != last_id) {
+                    const auto [it, fresh] =
+                        value_of_text.try_emplace(id, static_cast<std::uint32_t>(values.size()));
+                    if (fresh) {
+                        values.push_back(map(cell));
+                    }
+                    last_id = id;
+                    last = it->second;
+                }
+                value_of[r - begin] = last;
+            } else {
+                value_of[r - begin] = static_cast<std::uint32_t>(values.size());
+                values.push_back(map(cell));
+            }
+        }
+        std::vector<const Cell*> pointers(values.size());
+        for (size_t v = 0; v < values.size(); ++v) {
+            pointers[v] = &values[v];
+        }
+        Cell::append_copies(parts[k], pointers, value_of.data(), value_of.size());
+    });
+    if (parts.size() == 1) {
+        return std::move(parts.front());
+    }
+    std::vector<Cell> out;
+    out.reserve(n);
+    for (auto& part : parts) {
+        out.insert(out.end(), std::make_move_iterator(part.begin()),
+                   std::make_move_iterator(part.end()));
+    }
+    return out;
+}
+
 } // namespace fxl::core

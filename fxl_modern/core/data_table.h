@@ -5,6 +5,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -259,6 +260,13 @@ private:
 // The texts of the cells of column `col` that are not missing (cell_text), each once, in order
 // of first appearance; none for a column index below 0.
 QStringList distinct_texts(const DataTable& table, int col);
+
+// Each cell mapped through `map`, in stretches of rows on all cores. A stored text is mapped
+// once per stretch for all the cells that share it (the texts of a column read from a file
+// repeat), numbers and missing cells one by one. `map` must be safe to call from several
+// threads at once.
+std::vector<Cell> map_cells(const std::vector<Cell>& cells,
+                            const std::function<Cell(const Cell&)>& map);
 
 // Ranks of `values` (1-based) with ties by `method`; `ascending` ranks the smallest first.
 std::vector<int> rank_values(const std::vector<double>& values, RankMethod method, bool ascending);

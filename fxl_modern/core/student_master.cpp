@@ -19,21 +19,9 @@ const QStringList& identity_columns() {
 
 DataTable with_sex_compared_at(const DataTable& table, int col) {
     DataTable keyed = table;
-    if (col < 0) {
-        return keyed;
-    }
-    // Sexes are a handful of texts, each stored once: each is compared once.
-    QHash<const void*, Cell> compared;
-    for (Cell& cell : keyed.mutable_column(col).cells) {
-        if (const void* id = cell.text_id()) {
-            auto it = compared.constFind(id);
-            if (it == compared.constEnd()) {
-                it = compared.insert(id, sex_compare_cell(cell));
-            }
-            cell = *it;
-        } else {
-            cell = sex_compare_cell(cell);
-        }
+    if (col >= 0) {
+        keyed.replace_column_cells(col, map_cells(table.column(col).cells, sex_compare_cell),
+                                   table.is_whole_column(col));
     }
     return keyed;
 }

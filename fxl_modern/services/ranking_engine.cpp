@@ -143,23 +143,15 @@ void add_iso_birthday(DataTable& t) {
     if (birthday < 0 || t.has_column(col::kGeburtstagIso)) {
         return;
     }
-    const auto& src = t.column(birthday);
-    std::vector<Cell> iso(static_cast<size_t>(t.row_count()));
-    QHash<QString, Cell> cache;
-    for (size_t r = 0; r < iso.size(); ++r) {
-        const Cell& c = src.cells[r];
-        if (core::is_text(c)) {
-            auto it = cache.constFind(core::text_of(c));
-            if (it == cache.constEnd()) {
-                const auto d = core::parse_day_first_date(core::text_of(c));
-                it = cache.insert(core::text_of(c), d ? Cell(core::iso_date_text(*d)) : Cell());
-            }
-            iso[r] = *it;
-        } else if (const auto d = core::cell_as_date(c)) {
-            iso[r] = core::iso_date_text(*d);
-        }
-    }
-    t.add_column(col::kGeburtstagIso, std::move(iso));
+    t.add_column(col::kGeburtstagIso,
+                 core::map_cells(t.column(birthday).cells, [](const Cell& c) -> Cell {
+                     if (core::is_text(c)) {
+                         const auto d = core::parse_day_first_date(core::text_of(c));
+                         return d ? Cell(core::iso_date_text(*d)) : Cell();
+                     }
+                     const auto d = core::cell_as_date(c);
+                     return d ? Cell(core::iso_date_text(*d)) : Cell();
+                 }));
 }
 
 // Order of the rows of one student and discipline: ascending Timestamp (as numbers when every

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QTest>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -307,6 +308,48 @@ private Q_SLOTS:
         const auto other = make({"B", "A"}, {{n(1), t("x")}, {none, t("y")}, {n(1), t("x")}});
         QCOMPARE(rows.match_rows({0, 1}, other, {1, 0}), (std::vector<int>{0, 0, 1, 0, 1, -1, -1}));
         QCOMPARE(rows.first_of_equal_rows({0, 1}), (std::vector<int>{0, 2, 5, 6}));
+    }
+
+    // Texts that several stretches share, numbers and missing cells: every cell gets the value
+    // of its own cell, and the texts of the source survive the mapping.
+    void map_cells_maps_every_cell_across_stretches() {
+        const std::vector<Cell> texts{Cell(QStringLiteral(" M ")), Cell(QStringLiteral("w")),
+                                      Cell(QStringLiteral("x"))};
+        std::vector<Cell> cells;
+        for (int i = 0; i < 100000; ++i) {
+            switch (i % 5) {
+            case 0:
+            case 1:
+            case 2:
+                cells.push_back(texts[(i / 5 + i) % 3]);
+                break;
+            case 3:
+                cells.push_back(Cell(static_cast<double>(i)));
+                break;
+            default:
+                cells.push_back(Cell());
+            }
+        }
+        std::atomic<int> calls{0};
+        const std::vector<Cell> mapped = map_cells(cells, [&calls](const Cell& c) -> Cell {
+            ++calls;
+            if (is_text(c)) {
+                return text_of(c).trimmed().toLower();
+            }
+            return is_number(c) ? Cell(number_of(c) * 2) : Cell(QStringLiteral("leer"));
+        });
+        QCOMPARE(mapped.size(), cells.size());
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const Cell& c = cells[i];
+            const Cell expected = is_text(c)     ? Cell(text_of(c).trimmed().toLower())
+                                  : is_number(c) ? Cell(number_of(c) * 2)
+                                                 : Cell(QStringLiteral("leer"));
+            QVERIFY2(mapped[i] == expected, qPrintable(QString::number(i)));
+        }
+        // each text once per stretch of 32,768 rows, the other cells one by one
+        QVERIFY(calls.load() < 40000 + 4 * 3 + 1);
+        QCOMPARE(text_of(cells[0]), QStringLiteral(" M "));
+        QVERIFY(map_cells({}, [](const Cell& c) { return c; }).empty());
     }
 
     void cells_keep_their_value_through_copies_and_moves() {
