@@ -20,6 +20,10 @@
 #include <string_view>
 #include <unordered_map>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace fxl::core {
 
 namespace {
@@ -634,6 +638,42 @@ private:
     bool content_ = false; // a byte other than separators and blanks was seen
 };
 
+// Reads a large file into `bytes` (of the file's size) in pieces on all cores: the copying
+// and the fresh memory the system hands out for it take longer than reading the records
+// does. False, with nothing to rely on in `bytes`, when that is not possible here or a piece
+// could not be read whole (the file changed, say): the caller reads it in one go.
+bool read_on_all_cores(QFile& file, QByteArray& bytes) {
+#ifdef Q_OS_UNIX
+    constexpr qsizetype kPiece = 1 << 20;
+    if (bytes.size() < 2 * kPiece || file.handle() < 0) {
+        return false;
+    }
+    const int fd = file.handle();
+    const size_t pieces = static_cast<size_t>((bytes.size() + kPiece - 1) / kPiece);
+    std::vector<char> whole(pieces, 0);
+    run_jobs(pieces, [&](size_t k, int) {
+        const qsizetype begin = static_cast<qsizetype>(k) * kPiece;
+        const qsizetype size = std::min(kPiece, bytes.size() - begin);
+        qsizetype got = 0;
+        while (got < size) {
+            const ssize_t n =
+                ::pread(fd, bytes.data() + begin + got, static_cast<size_t>(size - got),
+                        static_cast<off_t>(begin + got));
+            if (n <= 0) {
+                return;
+            }
+            got += n;
+        }
+        whole[k] = 1;
+    });
+    return std::all_of(whole.begin(), whole.end(), [](char w) { return w != 0; });
+#else
+    Q_UNUSED(file);
+    Q_UNUSED(bytes);
+    return false;
+#endif
+}
+
 // The file's bytes: all of them, or (at_least > 0) its head (HeadEnd), the whole file when it
 // has no such line end. Throws FileError naming the file when it cannot be read.
 QByteArray read_file_bytes(const QString& path, qsizetype at_least) {
@@ -652,7 +692,8 @@ QByteArray read_file_bytes(const QString& path, qsizetype at_least) {
     if (at_least <= 0) {
         // read into a buffer of the file's size (readAll grows one, leaving room unused)
         bytes = QByteArray(std::max<qint64>(file.size(), 0), Qt::Uninitialized);
-        qint64 got = 0;
+        qint64 got = read_on_all_cores(file, bytes) ? bytes.size() : 0;
+        file.seek(got);
         while (got < bytes.size()) {
             const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
             if (n <= 0) {

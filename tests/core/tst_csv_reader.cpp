@@ -257,9 +257,9 @@ private Q_SLOTS:
         }
     }
 
-    // Large files are read in stretches on several threads, cut at line ends; the table must
-    // be the one a reading in one go gives, also where quoted fields hold line breaks (a cut
-    // may fall inside one) and line ends are CR LF.
+    // Large files are read (in pieces of 1 MB) and parsed in stretches on several threads, cut
+    // at line ends; the table must be the one a reading in one go gives, also where quoted
+    // fields hold line breaks (a cut may fall inside one) and line ends are CR LF.
     void large_files_read_as_one_data() {
         QTest::addColumn<QByteArray>("line_end");
         QTest::addColumn<int>("quoted_breaks_every"); // rows; 0 for none
