@@ -368,6 +368,23 @@ std::optional<QDate> cell_as_date(const Cell& cell) {
 }
 
 QString iso_date_text(const QDate& date) {
+    // By hand for the years of four digits: a date format is parsed on every call.
+    if (date.isValid() && date.year() >= 0 && date.year() <= 9999) {
+        const int parts[3] = {date.year(), date.month(), date.day()};
+        char16_t text[10];
+        int at = 0;
+        for (int p = 0; p < 3; ++p) {
+            const int digits = p == 0 ? 4 : 2;
+            for (int d = digits - 1, v = parts[p]; d >= 0; --d, v /= 10) {
+                text[at + d] = static_cast<char16_t>(u'0' + v % 10);
+            }
+            at += digits;
+            if (p < 2) {
+                text[at++] = u'-';
+            }
+        }
+        return QString(reinterpret_cast<const QChar*>(text), 10);
+    }
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 

@@ -108,13 +108,11 @@ DataTable build_student_master_from_long_df(const DataTable& table) {
     const bool has_birthday = master.has_column(col::kGeburtstag);
     if (has_birthday && !master.has_column(col::kGeburtstagIso)) {
         const int src = master.column_index(col::kGeburtstag);
-        std::vector<Cell> iso(rows);
-        for (int r = 0; r < rows; ++r) {
-            if (const auto d = cell_as_date(master.at(r, src))) {
-                iso[r] = iso_date_text(*d);
-            }
-        }
-        master.add_column(col::kGeburtstagIso, std::move(iso));
+        master.add_column(col::kGeburtstagIso,
+                          map_cells(master.column(src).cells, [](const Cell& c) -> Cell {
+                              const auto d = cell_as_date(c);
+                              return d ? Cell(iso_date_text(*d)) : Cell();
+                          }));
     }
     const int klasse = master.column_index(col::kKlasse);
     if (klasse >= 0) {
@@ -126,16 +124,16 @@ DataTable build_student_master_from_long_df(const DataTable& table) {
         }
         master.add_column(col::kKlassenstufe, std::move(grade), true);
     }
-    std::vector<Cell> year(rows);
     const int iso_col = master.column_index(col::kGeburtstagIso);
-    if (iso_col >= 0) {
-        for (int r = 0; r < rows; ++r) {
-            if (const auto d = cell_as_date(master.at(r, iso_col))) {
-                year[r] = static_cast<double>(d->year());
-            }
-        }
-    }
-    master.add_column(col::kJahrgang, std::move(year), true);
+    master.add_column(col::kJahrgang,
+                      iso_col < 0 ? std::vector<Cell>(rows)
+                                  : map_cells(master.column(iso_col).cells,
+                                              [](const Cell& c) {
+                                                  const auto d = cell_as_date(c);
+                                                  return d ? Cell(static_cast<double>(d->year()))
+                                                           : Cell();
+                                              }),
+                      true);
     return master;
 }
 

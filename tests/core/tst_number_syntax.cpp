@@ -265,6 +265,15 @@ private Q_SLOTS:
         QVERIFY(!cell_as_number(Cell{}).has_value());
         QCOMPARE(iso_date_text(QDate(2012, 3, 2)), QString("2012-03-02"));
     }
+
+    // Written by hand for years of four digits, by Qt's date format for the rest: the same.
+    void iso_dates_as_the_date_format_writes_them() {
+        for (const QDate& date : {QDate(2012, 12, 31), QDate(1, 1, 1), QDate(5, 6, 7),
+                                  QDate(999, 10, 9), QDate(9999, 12, 31), QDate(10000, 1, 1),
+                                  QDate(-44, 3, 15), QDate(0, 1, 1), QDate()}) {
+            QCOMPARE(iso_date_text(date), date.toString(QStringLiteral("yyyy-MM-dd")));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestNumberSyntax)
