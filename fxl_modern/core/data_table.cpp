@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 namespace fxl::core {
 
@@ -41,6 +42,44 @@ void Cell::release() noexcept {
     if (n->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         delete n;
     }
+}
+
+void Cell::release_all(std::vector<Cell>& cells) {
+    constexpr size_t kStretch = 32 * 1024;
+    if (cells.size() > kStretch) {
+        const size_t stretches = (cells.size() + kStretch - 1) / kStretch;
+        run_jobs(stretches, [&cells](size_t k, int) {
+            std::unordered_map<TextNode*, int> references;
+            TextNode* last = nullptr;
+            int run = 0;
+            const size_t end = std::min(cells.size(), (k + 1) * kStretch);
+            for (size_t i = k * kStretch; i < end; ++i) {
+                Cell& cell = cells[i];
+                if (!cell.holds_text()) {
+                    continue;
+                }
+                TextNode* n = cell.node();
+                cell.raw_ = kMissing; // the reference is handed back below
+                if (n != last) {
+                    if (last != nullptr) {
+                        references[last] += run;
+                    }
+                    last = n;
+                    run = 0;
+                }
+                ++run;
+            }
+            if (last != nullptr) {
+                references[last] += run;
+            }
+            for (const auto& [n, count] : references) {
+                if (n->refs.fetch_sub(count, std::memory_order_acq_rel) == count) {
+                    delete n;
+                }
+            }
+        });
+    }
+    cells.clear();
 }
 
 size_t Cell::text_hash() const {
@@ -332,7 +371,11 @@ void DataTable::replace_column_cells(int col, std::vector<Cell> cells, bool whol
     if (static_cast<int>(cells.size()) != rows_) {
         throw std::invalid_argument("column length does not match the table");
     }
-    columns_[col] = std::make_shared<Column>(Column{columns_[col]->name, std::move(cells), whole});
+    auto old = std::exchange(columns_[col], std::make_shared<Column>(Column{
+                                                columns_[col]->name, std::move(cells), whole}));
+    if (old.use_count() == 1) {
+        Cell::release_all(old->cells);
+    }
 }
 
 void DataTable::rename_column(int col, const QString& name) {

@@ -71,6 +71,10 @@ public:
     template <typename Number>
     static void append_copies(std::vector<Cell>& out, const std::vector<const Cell*>& cells,
                               const Number* numbers, size_t count);
+    // Empties `cells`, in stretches on all cores; a text loses all its references of a
+    // stretch at once (a column of a million cells of a few texts touches each text once per
+    // stretch instead of a million times on one thread).
+    static void release_all(std::vector<Cell>& cells);
 
 private:
     struct TextNode {

@@ -166,7 +166,8 @@ std::optional<double> cell_as_number(const Cell& cell) {
     return std::nullopt;
 }
 
-void convert_column_to_numbers(DataTable& table, int col, NumberReading reading) {
+std::vector<UnreadText> convert_column_to_numbers(DataTable& table, int col,
+                                                  NumberReading reading) {
     // The numbers go into new cells: a column shared with another table is not copied first,
     // and no cell of the texts changes hands on the way (a converted cell is a number or
     // missing, which holds no reference).
@@ -176,6 +177,7 @@ void convert_column_to_numbers(DataTable& table, int col, NumberReading reading)
     constexpr size_t kStretch = 64 * 1024;
     const size_t stretches = std::max<size_t>(1, (cells.size() + kStretch - 1) / kStretch);
     std::vector<char> whole(stretches, 1);
+    std::vector<std::vector<UnreadText>> unread(stretches);
     run_jobs(stretches, [&](size_t k, int) {
         // Texts read from a file share one stored text per distinct value: each is parsed once.
         // The texts stay alive in the column, so their addresses are stable keys.
@@ -209,6 +211,9 @@ void convert_column_to_numbers(DataTable& table, int col, NumberReading reading)
                 }
                 all_whole = all_whole && last.whole;
                 numbers[r] = last.cell;
+                if (is_missing(last.cell)) {
+                    unread[k].push_back({static_cast<int>(r), text_of(cell)});
+                }
             } else if (is_number(cell)) {
                 const double v = number_of(cell);
                 all_whole = all_whole && std::isfinite(v) && v == std::trunc(v);
@@ -222,6 +227,12 @@ void convert_column_to_numbers(DataTable& table, int col, NumberReading reading)
     table.replace_column_cells(
         col, std::move(numbers),
         std::all_of(whole.begin(), whole.end(), [](char w) { return w != 0; }));
+    std::vector<UnreadText> texts;
+    for (auto& part : unread) {
+        texts.insert(texts.end(), std::make_move_iterator(part.begin()),
+                     std::make_move_iterator(part.end()));
+    }
+    return texts;
 }
 
 double round_half_even(double value, int decimals) {

@@ -23,10 +23,17 @@ std::optional<double> cell_as_number(const Cell& cell);
 // (parse_result_number).
 enum class NumberReading { Point, PointOrComma };
 
+// A text of a column converted to numbers that reads as no number, and its row.
+struct UnreadText {
+    int row = -1;
+    QString text;
+};
+
 // Converts a text column to numbers in place: texts that are no number become missing. The
-// column is whole when every cell was written as a whole number and none is missing.
-void convert_column_to_numbers(DataTable& table, int col,
-                               NumberReading reading = NumberReading::Point);
+// column is whole when every cell was written as a whole number and none is missing. Gives the
+// texts that read as no number, in row order.
+std::vector<UnreadText> convert_column_to_numbers(DataTable& table, int col,
+                                                  NumberReading reading = NumberReading::Point);
 
 // Rounds to `decimals` places; exact ties go to the even digit (1.25 -> 1.2, 1.75 -> 1.8).
 double round_half_even(double value, int decimals);

@@ -55,20 +55,13 @@ RawResults finish_raw(const QStringList& paths, std::vector<DataTable> tables) {
             continue;
         }
         const bool results = carries_results(name);
-        // Shared with the table until the conversion changes it: the texts as read.
-        const DataTable before = results ? table : DataTable();
-        core::convert_column_to_numbers(
+        const auto unread = core::convert_column_to_numbers(
             table, col, results ? NumberReading::PointOrComma : NumberReading::Point);
         if (!results) {
             continue;
         }
-        const auto& texts = before.column(col).cells;
-        const auto& numbers = table.column(col).cells;
-        for (size_t r = 0; r < texts.size(); ++r) {
-            if (core::is_text(texts[r]) && core::is_missing(numbers[r])) {
-                raw.unread_values.push_back(
-                    {static_cast<int>(r), name, core::text_of(texts[r]).trimmed()});
-            }
+        for (const core::UnreadText& u : unread) {
+            raw.unread_values.push_back({u.row, name, u.text.trimmed()});
         }
     }
     return raw;

@@ -84,12 +84,21 @@ private Q_SLOTS:
             std::vector<Cell> cells(static_cast<size_t>(rows), twelve);
             cells[1000] = QString("x");
             cells[200000] = Cell(7.0);
+            cells[250001] = QString(" y ");
             if (real_at_the_end) {
                 cells[rows - 1] = QString("2,5");
             }
             DataTable t;
             t.add_column("Endwert", std::move(cells));
-            convert_column_to_numbers(t, 0, NumberReading::PointOrComma);
+            const DataTable as_read = t; // shares the column, and keeps its texts
+            const auto unread = convert_column_to_numbers(t, 0, NumberReading::PointOrComma);
+            QCOMPARE(unread.size(), size_t(2));
+            QCOMPARE(unread[0].row, 1000);
+            QCOMPARE(unread[0].text, QString("x"));
+            QCOMPARE(unread[1].row, 250001);
+            QCOMPARE(unread[1].text, QString(" y "));
+            QCOMPARE(text_of(as_read.at(250000, 0)), QString("12"));
+            QCOMPARE(text_of(as_read.at(1000, 0)), QString("x"));
             QCOMPARE(t.is_whole_column(0), false); // "x" is missing
             QVERIFY(is_missing(t.at(1000, 0)));
             QCOMPARE(number_of(t.at(250000, 0)), 12.0);
@@ -101,8 +110,10 @@ private Q_SLOTS:
             }
             DataTable w;
             w.add_column("Versuch", std::move(whole));
-            convert_column_to_numbers(w, 0);
+            // the texts of a column no other table shares are let go of, the others' kept
+            QVERIFY(convert_column_to_numbers(w, 0).empty());
             QCOMPARE(w.is_whole_column(0), !real_at_the_end);
+            QCOMPARE(text_of(twelve), QString("12"));
         }
     }
 
