@@ -430,21 +430,64 @@ QString DataTable::cell_text(int row, int col) const {
     return cell_to_text(columns_[col]->cells[row], columns_[col]->whole);
 }
 
+namespace {
+
+// The rows of each column, the columns on all cores when there are many cells. `moved` lets a
+// column that no other table shares give up its cells (each row must then come once).
+std::vector<std::shared_ptr<DataTable::Column>>
+columns_of_rows(std::vector<std::shared_ptr<DataTable::Column>>& columns,
+                const std::vector<int>& rows, bool moved) {
+    std::vector<std::shared_ptr<DataTable::Column>> out(columns.size());
+    const auto take = [&](size_t c, int) {
+        DataTable::Column& column = *columns[c];
+        auto taken =
+            std::make_shared<DataTable::Column>(DataTable::Column{column.name, {}, column.whole});
+        taken->cells.reserve(rows.size());
+        if (moved && columns[c].use_count() == 1) {
+            for (int r : rows) {
+                taken->cells.push_back(std::move(column.cells[r]));
+            }
+        } else {
+            for (int r : rows) {
+                taken->cells.push_back(column.cells[r]);
+            }
+        }
+        out[c] = std::move(taken);
+    };
+    constexpr size_t kManyCells = 256 * 1024;
+    if (rows.size() * columns.size() >= kManyCells) {
+        run_jobs(columns.size(), take);
+    } else {
+        for (size_t c = 0; c < columns.size(); ++c) {
+            take(c, 0);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 DataTable DataTable::take_rows(const std::vector<int>& rows) const {
     DataTable out;
-    out.rows_ = static_cast<int>(rows.size());
-    out.columns_.reserve(columns_.size());
-    for (const auto& c : columns_) {
-        auto nc = std::make_shared<Column>(Column{c->name, {}, c->whole});
-        nc->cells.reserve(rows.size());
-        for (int r : rows) {
-            nc->cells.push_back(c->cells[r]);
-        }
-        out.columns_.push_back(std::move(nc));
+    auto columns = columns_; // shared: nothing is moved
+    out.columns_ = columns_of_rows(columns, rows, false);
+    out.rows_ = out.columns_.empty() ? 0 : static_cast<int>(rows.size());
+    return out;
+}
+
+DataTable DataTable::move_rows(const std::vector<int>& rows) && {
+    // Moving needs each row once; a list that repeats rows is served by copies.
+    std::vector<char> seen(static_cast<size_t>(rows_), 0);
+    bool once = true;
+    for (int r : rows) {
+        once = once && seen[static_cast<size_t>(r)] == 0;
+        seen[static_cast<size_t>(r)] = 1;
     }
-    if (out.columns_.empty()) {
-        out.rows_ = 0;
-    }
+    DataTable out;
+    out.columns_ = columns_of_rows(columns_, rows, once);
+    out.rows_ = out.columns_.empty() ? 0 : static_cast<int>(rows.size());
+    columns_.clear();
+    rows_ = 0;
     return out;
 }
 

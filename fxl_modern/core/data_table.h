@@ -218,6 +218,9 @@ public:
 
     // The given rows, in the given order (rows may repeat).
     DataTable take_rows(const std::vector<int>& rows) const;
+    // take_rows for a table that is not needed any more: the cells of a column no other table
+    // shares are moved, not copied.
+    DataTable move_rows(const std::vector<int>& rows) &&;
     // The named columns that exist, in the given order.
     DataTable select_columns(const QStringList& names) const;
     // Rows one after the other; columns are the union in order of first appearance, cells of

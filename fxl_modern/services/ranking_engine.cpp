@@ -834,7 +834,7 @@ EvaluationResult _evaluate(const EvaluationOptions& options) {
         keys.push_back({c, true});
     }
     const std::vector<int> summary_order = summary.sorted_order(keys);
-    result.summary_df = summary.take_rows(summary_order);
+    result.summary_df = std::move(summary).move_rows(summary_order);
     std::vector<int> summary_row_of_student(static_cast<size_t>(n_students), -1);
     for (size_t i = 0; i < summary_order.size(); ++i) {
         summary_row_of_student[static_cast<size_t>(summary_order[i])] = static_cast<int>(i);

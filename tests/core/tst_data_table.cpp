@@ -352,6 +352,49 @@ private Q_SLOTS:
         QVERIFY(map_cells({}, [](const Cell& c) { return c; }).empty());
     }
 
+    // Rows taken from a table that is not needed any more: moved where no other table shares
+    // the column, copied where one does or where a row repeats; large tables column by column
+    // on all cores.
+    void move_rows_gives_the_rows_of_take_rows() {
+        for (const int rows : {5, 70000}) {
+            DataTable t;
+            std::vector<Cell> names;
+            std::vector<Cell> numbers;
+            for (int r = 0; r < rows; ++r) {
+                names.push_back(QStringLiteral("N%1").arg(r % 97));
+                numbers.push_back(static_cast<double>(r));
+            }
+            t.add_column("Name", names);
+            t.add_column("Zahl", numbers);
+            t.add_column("Leer");
+            t.add_column("Name2", names);
+            std::vector<int> all(static_cast<size_t>(rows));
+            std::iota(all.begin(), all.end(), 0);
+            std::vector<int> reversed(all.rbegin(), all.rend());
+            std::vector<int> repeating = reversed;
+            repeating.push_back(rows / 2);
+            for (const auto& wanted : {reversed, repeating}) {
+                DataTable source = t.take_rows(all);                      // columns of its own
+                const DataTable other = source.select_columns({"Name2"}); // shares one
+                const DataTable expected = source.take_rows(wanted);
+                const DataTable moved = std::move(source).move_rows(wanted);
+                QCOMPARE(source.row_count(), 0);
+                QCOMPARE(moved.row_count(), static_cast<int>(wanted.size()));
+                QCOMPARE(moved.column_names(), t.column_names());
+                for (int r = 0; r < moved.row_count(); ++r) {
+                    for (int c = 0; c < moved.column_count(); ++c) {
+                        if (!(moved.at(r, c) == expected.at(r, c))) {
+                            QFAIL(qPrintable(QString("row %1 column %2").arg(r).arg(c)));
+                        }
+                    }
+                }
+                for (int r = 0; r < rows; ++r) {
+                    QVERIFY(other.at(r, 0) == t.at(r, 0));
+                }
+            }
+        }
+    }
+
     void cells_keep_their_value_through_copies_and_moves() {
         Cell a = t("Müller");
         Cell b = a;            // shares the text
