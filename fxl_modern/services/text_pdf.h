@@ -12,8 +12,8 @@ namespace fxl::services {
 inline constexpr char kTextPdfProducer[] = "FXL Auswertung";
 
 // A PDF of pages that carry only texts in the standard fonts Helvetica and Helvetica-Bold
-// (WinAnsi) and thin lines, written by the program itself. A page costs about a microsecond
-// here against some 25 in the PDF library, which bounds a print of thousands of certificates.
+// (WinAnsi) and thin lines, written by the program itself. A page costs a few microseconds
+// here against some 20 in the PDF library, and certificates are printed by the thousand.
 // The document is laid out as PdfCanvas with plain page streams lays it out, object for object
 // and byte for byte, apart from the producer. Units, origin and the meaning of every call are
 // those of PdfCanvas; drawing before the first page throws core::PdfError.
