@@ -11,6 +11,7 @@
 #include "fxl_modern/app/shell/app_constants.h"
 #include "fxl_modern/app/widgets/combo_popup_delegate.h"
 #include "fxl_modern/app/widgets/csv_file_list.h"
+#include "fxl_modern/app/widgets/layout_helpers.h"
 #include "fxl_modern/app/widgets/sidebar_button.h"
 #include "fxl_modern/core/canonical_columns.h"
 #include "fxl_modern/core/csv_reader.h"
@@ -165,8 +166,11 @@ void MainWindow::_build_ui() {
     qr_page_ = new QrPage(*this, stack);
     evaluation_page_ = new EvaluationPage(*this, stack);
     certificate_page_ = new CertificatePage(*this, stack);
-    for (QWidget* page : std::initializer_list<QWidget*>{dashboard_page_, qr_page_,
-                                                         evaluation_page_, certificate_page_}) {
+    // The certificate page scrolls by itself; the QR and evaluation pages scroll as a whole
+    // only where the screen is too small for them.
+    for (QWidget* page : std::initializer_list<QWidget*>{
+             dashboard_page_, scrolling_page(qr_page_, stack),
+             scrolling_page(evaluation_page_, stack), certificate_page_}) {
         stack->addWidget(page);
     }
     shell_layout->addWidget(stack, 1);
