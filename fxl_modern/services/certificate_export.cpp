@@ -192,8 +192,8 @@ void _draw_test_page(PdfCanvas& canvas, core::CertificateKind kind, const FieldP
                     .arg(core::certificate_kind_label(kind), profile.paper_label),
                 Font::HelveticaBold, 12);
     canvas.text(mm(12), height - mm(22),
-                QStringLiteral("Auf Normalpapier drucken, auf den Vordruck legen und "
-                               "X/Y-Verschiebung im Tool anpassen."),
+                QStringLiteral("Auf Normalpapier drucken, auf den Vordruck legen und die "
+                               "X/Y-Korrektur anpassen."),
                 Font::Helvetica, 9);
 
     if (profile.rotate_content) {
@@ -202,12 +202,13 @@ void _draw_test_page(PdfCanvas& canvas, core::CertificateKind kind, const FieldP
     canvas.set_stroke(Rgb{0.75, 0.75, 0.75});
     canvas.set_line_width(0.4);
     const std::vector<std::pair<QString, std::optional<QPointF>>> fields{
-        {QStringLiteral("competition_mark"), profile.competition_mark},
-        {QStringLiteral("points"), profile.points},
-        {QStringLiteral("name"), profile.name},
-        {QStringLiteral("organizer"), profile.organizer},
+        {QStringLiteral("Sportart"), profile.competition_mark},
+        {QStringLiteral("Punkte"), profile.points},
+        {QStringLiteral("Name"), profile.name},
+        {QStringLiteral("Veranstalter"), profile.organizer},
     };
-    for (const auto& [key, position] : fields) {
+    // Each cross is labelled with the field it marks, in the words of the page.
+    for (const auto& [label, position] : fields) {
         if (!position) {
             continue;
         }
@@ -215,7 +216,7 @@ void _draw_test_page(PdfCanvas& canvas, core::CertificateKind kind, const FieldP
         canvas.line(p.x() - mm(6), p.y(), p.x() + mm(6), p.y());
         canvas.line(p.x(), p.y() - mm(3), p.x(), p.y() + mm(3));
         canvas.set_fill(Rgb{0.2, 0.2, 0.2});
-        canvas.text(p.x() + mm(3), p.y() + mm(2), key, Font::Helvetica, 7);
+        canvas.text(p.x() + mm(3), p.y() + mm(2), label, Font::Helvetica, 7);
     }
     if (profile.rotate_content) {
         canvas.restore_state();

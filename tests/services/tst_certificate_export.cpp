@@ -508,23 +508,23 @@ private Q_SLOTS:
              "A4 hochkant, Inhalt gedreht",
              true,
              1,
-             {{"competition_mark", {212, 136}}, {"points", {228, 101}}, {"name", {232, 82}}}},
+             {{"Sportart", {212, 136}}, {"Punkte", {228, 101}}, {"Name", {232, 82}}}},
             {"Siegerurkunden",
              "A5 hochkant",
              false,
              2,
-             {{"competition_mark", {70, 134}},
-              {"points", {78, 102}},
-              {"name", {79, 83}},
-              {"organizer", {86.38, 26}}}},
+             {{"Sportart", {70, 134}},
+              {"Punkte", {78, 102}},
+              {"Name", {79, 83}},
+              {"Veranstalter", {86.38, 26}}}},
             {"Teilnahmeurkunden",
              "A5 hochkant",
              false,
              1,
-             {{"competition_mark", {70, 134}},
-              {"points", {78, 102}},
-              {"name", {79, 83}},
-              {"organizer", {86.38, 26}}}},
+             {{"Sportart", {70, 134}},
+              {"Punkte", {78, 102}},
+              {"Name", {79, 83}},
+              {"Veranstalter", {86.38, 26}}}},
         };
         for (size_t f = 0; f < files.size(); ++f) {
             const Expected& e = files[f];
@@ -534,8 +534,9 @@ private Q_SLOTS:
             const PdfPageText& test = pages[0];
             const QStringList lines = test.lines();
             QCOMPARE(lines.value(0), QString("Kalibrier-Testseite: %1 (%2)").arg(e.label, e.paper));
-            QCOMPARE(lines.value(1), QString("Auf Normalpapier drucken, auf den Vordruck legen "
-                                             "und X/Y-Verschiebung im Tool anpassen."));
+            const QString hint("Auf Normalpapier drucken, auf den Vordruck legen und die "
+                               "X/Y-Korrektur anpassen.");
+            QCOMPARE(lines.value(1), hint);
             // the heading stays in the page's own system, offsets do not move it
             const auto title = find_text(test, "Kalibrier-Testseite:", false);
             QVERIFY(qAbs(title->left - mm(12)) < kTolerance);
@@ -564,14 +565,20 @@ private Q_SLOTS:
                     QVERIFY2(!ink_near(img, 200, h, c + d * mm(1), e.turned), qPrintable(key));
                 }
             }
-            // only the keys of the fields the form has
+            // only the labels of the fields the form has
+            const QStringList labels{"Sportart", "Punkte", "Name", "Veranstalter"};
             QStringList keys_drawn;
             for (const QString& w : test.texts()) {
-                if (QStringList{"competition_mark", "points", "name", "organizer"}.contains(w)) {
+                if (labels.contains(w)) {
                     keys_drawn << w;
                 }
             }
             QCOMPARE(keys_drawn, keys_seen);
+            // every word printed on the page is one of the German texts above
+            const QStringList german = lines.value(0).split(' ') + hint.split(' ') + labels;
+            for (const QString& w : test.texts()) {
+                QVERIFY2(german.contains(w), qPrintable(w));
+            }
             // the certificates follow the test page
             QVERIFY(pages[1].texts().contains("X"));
         }
