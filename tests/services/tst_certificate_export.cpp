@@ -584,6 +584,37 @@ private Q_SLOTS:
         }
     }
 
+    // A page drawn alone (what the preview shows) is the page the document holds: the same
+    // words at the same places, the test page as well as the certificates, both page sizes.
+    void a_page_drawn_alone_is_the_documents_page() {
+        CertificateOptions o = options_for(
+            table_of_kinds({"Siegerurkunde", "Ehrenurkunde", "Siegerurkunde", "Ehrenurkunde"}),
+            QString());
+        o.include_test_page = true;
+        o.offset_x_mm = 1.5;
+        o.offset_y_mm = -2;
+        o.organizer = "Schule am See";
+        const std::vector<CertificateDocument> plan = plan_certificate_documents(o);
+        QCOMPARE(plan.size(), size_t(2));
+        for (const CertificateDocument& document : plan) {
+            QCOMPARE(document.page_count(), 3);
+            const auto whole =
+                fxl::test::read_pdf_text_from_data(render_certificate_document(o, document));
+            QCOMPARE(int(whole.size()), document.page_count());
+            for (int page = 0; page < document.page_count(); ++page) {
+                const auto alone =
+                    fxl::test::read_pdf_text_from_data(render_certificate_page(o, document, page));
+                QCOMPARE(alone.size(), size_t(1));
+                QCOMPARE(alone[0].size, whole[size_t(page)].size);
+                QCOMPARE(alone[0].texts(), whole[size_t(page)].texts());
+                for (size_t w = 0; w < alone[0].words.size(); ++w) {
+                    QCOMPARE(alone[0].words[w].box, whole[size_t(page)].words[w].box);
+                }
+            }
+        }
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, render_certificate_page(o, plan[0], 3));
+    }
+
     void progress_at_the_first_and_every_25th_row() {
         QStringList urkunden(51, "Siegerurkunde");
         urkunden << "Ehrenurkunde"
