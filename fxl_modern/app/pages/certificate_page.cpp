@@ -279,10 +279,12 @@ void CertificatePage::_build_certificate_page() {
     for (QCheckBox* check : {chk_cert_filtered, chk_cert_test_page}) {
         connect(check, &QCheckBox::toggled, this, &CertificatePage::_update_print_preview);
     }
-    connect(cert_organizer, &QLineEdit::textChanged, this, &CertificatePage::_update_print_preview);
+    // The organiser and the offsets change only what a page shows, not which pages there are.
+    connect(cert_organizer, &QLineEdit::textChanged, this,
+            &CertificatePage::_update_print_preview_drawing);
     for (CalibrationOffsetInput* offset : {cert_offset_x, cert_offset_y}) {
         connect(offset, &CalibrationOffsetInput::valueChanged, this,
-                &CertificatePage::_update_print_preview);
+                &CertificatePage::_update_print_preview_drawing);
     }
 
     _update_certificate_output_name();
@@ -561,6 +563,14 @@ services::CertificateOptions CertificatePage::_certificate_job_options() const {
 }
 
 void CertificatePage::_update_print_preview() {
+    _show_print_preview(true);
+}
+
+void CertificatePage::_update_print_preview_drawing() {
+    _show_print_preview(false);
+}
+
+void CertificatePage::_show_print_preview(bool replan) {
     if (cert_print_preview == nullptr) {
         return; // still being built
     }
@@ -569,7 +579,7 @@ void CertificatePage::_update_print_preview() {
     } else if (const auto refusal = _certificate_job_refusal()) {
         cert_print_preview->clear(refusal->text);
     } else {
-        cert_print_preview->set_job(_certificate_job_options());
+        cert_print_preview->set_job(_certificate_job_options(), replan);
     }
 }
 

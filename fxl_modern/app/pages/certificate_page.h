@@ -101,8 +101,10 @@ public:
     std::optional<Refusal> _certificate_job_refusal() const;
     // The print job the controls describe, shared by the PDF export, the preview and printing.
     services::CertificateOptions _certificate_job_options() const;
-    // Shows the current job in the print preview, or why there is none.
+    // Shows the current job in the print preview, or why there is none; the drawing variant
+    // for a change of what the pages show only (organiser, offsets).
     void _update_print_preview();
+    void _update_print_preview_drawing();
     void run_certificate_export();
     void _on_certificate_export_success(const services::CertificateExportResult& result);
     // "Drucken…": the print dialog, then one print job per kind, each after the teacher was
@@ -124,6 +126,7 @@ private:
     // Prints the run's document `index` after asking for its forms, then the next one.
     void _print_next_document(const std::shared_ptr<PrintRun>& run, size_t index);
     void _build_certificate_page();
+    void _show_print_preview(bool replan);
     // Gives the preview table the height of its header and a few rows.
     void _reserve_certificate_preview_rows();
 

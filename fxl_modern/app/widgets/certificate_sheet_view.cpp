@@ -49,11 +49,17 @@ QRectF CertificateSheetView::sheet_rect() const {
 }
 
 QRectF CertificateSheetView::sheet_rect(const services::FieldProfile& profile) const {
+    return sheet_rect_in(size(), profile);
+}
+
+QRectF CertificateSheetView::sheet_rect_in(const QSize& widget,
+                                           const services::FieldProfile& profile) {
     QSizeF paper = services::form_size_mm(profile);
     if (profile.rotate_content) {
         paper.transpose(); // shown as the certificate is read, see paintEvent
     }
-    const QRectF room = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    const QRectF room =
+        QRectF(QPointF(0, 0), QSizeF(widget)).adjusted(kMargin, kMargin, -kMargin, -kMargin);
     if (room.width() <= 0 || room.height() <= 0) {
         return {};
     }
@@ -66,14 +72,18 @@ QRectF CertificateSheetView::sheet_rect(const services::FieldProfile& profile) c
 }
 
 QSize CertificateSheetView::page_pixels(const services::FieldProfile& profile) const {
-    QSizeF sheet = sheet_rect(profile).size();
+    return page_pixels_for(size(), devicePixelRatioF(), profile);
+}
+
+QSize CertificateSheetView::page_pixels_for(const QSize& widget, double ratio,
+                                            const services::FieldProfile& profile) {
+    QSizeF sheet = sheet_rect_in(widget, profile).size();
     if (sheet.isEmpty()) {
         return {};
     }
     if (profile.rotate_content) {
         sheet.transpose(); // the page is rendered upright and turned when drawn
     }
-    const double ratio = devicePixelRatioF();
     return QSize(static_cast<int>(std::lround(sheet.width() * ratio)),
                  static_cast<int>(std::lround(sheet.height() * ratio)));
 }

@@ -31,6 +31,10 @@ public:
     // The pixels an upright page image needs to fill the sheet of this form sharply on this
     // screen.
     QSize page_pixels(const services::FieldProfile& profile) const;
+    // The same for a view of `widget` pixels on a screen of this device pixel ratio: usable off
+    // the window thread, where the page is rendered.
+    static QSize page_pixels_for(const QSize& widget, double ratio,
+                                 const services::FieldProfile& profile);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -45,6 +49,7 @@ protected:
 
 private:
     QRectF sheet_rect(const services::FieldProfile& profile) const;
+    static QRectF sheet_rect_in(const QSize& widget, const services::FieldProfile& profile);
     void draw_guides(class QPainter& painter, const QRectF& sheet) const;
 
     std::optional<services::FieldProfile> profile_;
