@@ -39,7 +39,9 @@ public:
     bool printers = false;
     std::function<void(QPrinter&)> print_setup;
     QStringList print_dialogs;
-    // The answer of the boxes that offer a choice (Ok or Cancel).
+    // The answers of the boxes that offer a choice (Ok or Cancel): first those queued here, one
+    // per such box, then `box_answer`.
+    QList<QMessageBox::StandardButton> box_answers;
     QMessageBox::StandardButton box_answer = QMessageBox::Ok;
 
     // The boxes as "title: text", in the order shown.
@@ -55,7 +57,13 @@ public:
                                               const QString& text,
                                               QMessageBox::StandardButtons buttons) override {
         boxes.push_back({icon, title, text});
-        return buttons.testFlag(box_answer) ? box_answer : QMessageBox::Ok;
+        const bool choice = (buttons & ~QMessageBox::StandardButtons(QMessageBox::Ok)) != 0;
+        if (!choice) {
+            return QMessageBox::Ok;
+        }
+        const QMessageBox::StandardButton answer =
+            box_answers.isEmpty() ? box_answer : box_answers.takeFirst();
+        return buttons.testFlag(answer) ? answer : QMessageBox::Ok;
     }
     bool _ask_to_open(const QString& title, const QString& message, const QString&) override {
         boxes.push_back({QMessageBox::Information, title, message});

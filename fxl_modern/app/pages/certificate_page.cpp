@@ -93,6 +93,11 @@ void keep_rows(std::vector<int>& rows, Keep keep) {
     std::erase_if(rows, [&keep](int row) { return !keep(row); });
 }
 
+// "1 Seite", "3 Seiten".
+QString pages_text(int pages) {
+    return pages == 1 ? QStringLiteral("1 Seite") : QStringLiteral("%1 Seiten").arg(pages);
+}
+
 } // namespace
 
 CertificatePage::CertificatePage(PageHost& host, QWidget* parent)
@@ -674,13 +679,12 @@ void CertificatePage::_print_next_document(const std::shared_ptr<PrintRun>& run,
     }
     const services::CertificateDocument& document = run->documents[index];
     const QString form = form_to_load(document);
-    const QString ask =
-        QStringLiteral("Druckjob %1 von %2: %3 Seite(n) %4.\n\nBitte jetzt die Vordrucke "
-                       "%5 in den Drucker legen und dann „OK“ wählen.")
-            .arg(index + 1)
-            .arg(run->documents.size())
-            .arg(document.page_count())
-            .arg(core::certificate_kind_label(document.kind), form);
+    const QString ask = QStringLiteral("Druckjob %1 von %2: %3 %4.\n\nBitte jetzt die Vordrucke "
+                                       "%5 in den Drucker legen und dann „OK“ wählen.")
+                            .arg(index + 1)
+                            .arg(run->documents.size())
+                            .arg(pages_text(document.page_count()))
+                            .arg(core::certificate_kind_label(document.kind), form);
     if (host_._show_message(QMessageBox::Information, QStringLiteral("Vordrucke einlegen"), ask,
                             QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
         host_._set_status(QStringLiteral("Drucken abgebrochen."));
@@ -697,9 +701,9 @@ void CertificatePage::_print_next_document(const std::shared_ptr<PrintRun>& run,
             return {};
         },
         [this, run, index, form, target](const QVariant&) {
-            run->printed << QStringLiteral("%1: %2 Seite(n) %3")
+            run->printed << QStringLiteral("%1: %2 %3")
                                 .arg(form)
-                                .arg(run->documents[index].page_count())
+                                .arg(pages_text(run->documents[index].page_count()))
                                 .arg(target);
             _print_next_document(run, index + 1);
         },
