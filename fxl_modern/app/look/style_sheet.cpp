@@ -62,6 +62,21 @@ QStatusBar {
 QStatusBar QLabel {
     color: #334155;
 }
+/* The progress and "Abbrechen" of a running task stay within the line's height. */
+QStatusBar QPushButton {
+    padding: 0px 10px;
+    min-height: 0px;
+    border-radius: 6px;
+}
+QStatusBar QProgressBar {
+    border: 1px solid #cbd5e1;
+    border-radius: 4px;
+    background: #ffffff;
+}
+QStatusBar QProgressBar::chunk {
+    background: #0ea5e9;
+    border-radius: 3px;
+}
 
 /* ---- Buttons ---- */
 SidebarButton, QPushButton {

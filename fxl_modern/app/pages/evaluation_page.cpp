@@ -1,5 +1,6 @@
 #include "fxl_modern/app/pages/evaluation_page.h"
 
+#include "fxl_modern/app/dialogs/data_findings_dialog.h"
 #include "fxl_modern/app/dialogs/data_preview_dialog.h"
 #include "fxl_modern/app/dialogs/discipline_profile_dialog.h"
 #include "fxl_modern/app/dialogs/group_config_dialog.h"
@@ -13,6 +14,8 @@
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/core/group_functions.h"
 #include "fxl_modern/core/student_master.h"
+#include "fxl_modern/services/data_check.h"
+#include "fxl_modern/services/data_findings_report.h"
 #include "fxl_modern/services/discipline_profile.h"
 #include "fxl_modern/services/evaluation_export.h"
 #include "fxl_modern/services/loaders.h"
@@ -22,6 +25,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -96,8 +100,37 @@ QGroupBox* text_first_group_box(const QString& title, QLayout* inner, QWidget* p
     return box;
 }
 
-QVariant wrap(services::EvaluationResult result) {
-    return QVariant::fromValue(std::move(result));
+// The end of the line that opens the findings.
+const QString kShowFindings = QStringLiteral(" – anzeigen…");
+
+} // namespace
+
+// What a run of the page brings back: the evaluation and its data check.
+struct CheckedEvaluation {
+    services::EvaluationResult result;
+    services::DataFindings findings;
+};
+
+} // namespace fxl::app
+
+Q_DECLARE_METATYPE(fxl::app::CheckedEvaluation)
+
+namespace fxl::app {
+
+namespace {
+
+// A run's task: the evaluation, then the data check of its result against the roster, which is
+// read here, away from the window.
+template <typename Run>
+WorkerThread::Task checked(Run run, services::DataCheckOptions check, QStringList roster_files,
+                           core::StudentMapping roster_mapping) {
+    return [run = std::move(run), check = std::move(check), roster_files = std::move(roster_files),
+            roster_mapping = std::move(roster_mapping)] {
+        CheckedEvaluation checked_run{run(), {}};
+        checked_run.findings = services::check_evaluation_data(
+            checked_run.result, services::with_roster(check, roster_files, roster_mapping));
+        return QVariant::fromValue(std::move(checked_run));
+    };
 }
 
 } // namespace
@@ -217,6 +250,11 @@ void EvaluationPage::_build_eval_page() {
     auto* btn_preview = new QPushButton(QStringLiteral("Vorschau"), right);
     auto* btn_export = primary_button(QStringLiteral("Auswertung erstellen"), right);
     right_layout->addLayout(widget_row({btn_preview, btn_export, nullptr}, 12));
+    // Below the runs whose findings it counts; nothing of it stands in the way of the export.
+    btn_findings = new QPushButton(right);
+    btn_findings->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    btn_findings->setVisible(false);
+    right_layout->addLayout(widget_row({btn_findings, nullptr}));
     right_layout->addStretch(1);
 
     splitter->addWidget(left);
@@ -243,6 +281,7 @@ void EvaluationPage::_build_eval_page() {
     connect(btn_save_as, &QPushButton::clicked, this, &EvaluationPage::pick_eval_output);
     connect(btn_preview, &QPushButton::clicked, this, &EvaluationPage::open_full_ranking_preview);
     connect(btn_export, &QPushButton::clicked, this, &EvaluationPage::run_eval_export);
+    connect(btn_findings, &QPushButton::clicked, this, &EvaluationPage::open_findings_dialog);
     connect(cmb_group_basis, &QComboBox::currentTextChanged, this,
             &EvaluationPage::_on_group_settings_changed);
     connect(chk_separate_gender, &QCheckBox::toggled, this,
@@ -664,9 +703,11 @@ void EvaluationPage::open_full_ranking_preview() {
     // The preview reports no progress: the start text stays until its end text.
     options.progress = nullptr;
     host_._start_worker(
-        [options] { return wrap(services::build_evaluation_preview(options)); },
-        [this, started = _run_start()](const QVariant& result) {
-            _on_full_preview_success(result.value<services::EvaluationResult>(), started);
+        checked([options] { return services::build_evaluation_preview(options); },
+                _data_check_options(), roster_files, roster_mapping),
+        [this, started = _run_start()](const QVariant& value) {
+            const auto run = value.value<CheckedEvaluation>();
+            _on_full_preview_success(run.result, run.findings, started);
         },
         {QStringLiteral("Berechne Vorschau…"), QStringLiteral("Vorschau fehlgeschlagen.")});
 }
@@ -681,9 +722,11 @@ void EvaluationPage::run_eval_export() {
     }
     const services::EvaluationOptions options = _build_preview_options();
     host_._start_worker(
-        [options] { return wrap(services::run_evaluation_export(options)); },
-        [this, started = _run_start()](const QVariant& result) {
-            _on_eval_export_success(result.value<services::EvaluationResult>(), started);
+        checked([options] { return services::run_evaluation_export(options); },
+                _data_check_options(), roster_files, roster_mapping),
+        [this, started = _run_start()](const QVariant& value) {
+            const auto run = value.value<CheckedEvaluation>();
+            _on_eval_export_success(run.result, run.findings, started);
         },
         {QStringLiteral("Starte Auswertung…"), QStringLiteral("Auswertung fehlgeschlagen.")});
 }
@@ -721,9 +764,24 @@ bool EvaluationPage::_store_latest_results(const services::EvaluationResult& res
     return !profile_kept;
 }
 
+services::DataCheckOptions EvaluationPage::_data_check_options() const {
+    services::DataCheckOptions check;
+    check.group_basis = _current_group_basis();
+    check.separate_by_gender = chk_separate_gender->isChecked();
+    for (const QString& path : eval_files) {
+        if (const auto cause = unreadable_files.constFind(path); cause != unreadable_files.cend()) {
+            check.unreadable_files.push_back({path, *cause});
+        }
+    }
+    return check;
+}
+
 void EvaluationPage::_on_full_preview_success(const services::EvaluationResult& result,
+                                              const services::DataFindings& findings,
                                               const EvaluationRunStart& started) {
     const bool changed = _store_latest_results(result, started);
+    latest_findings = findings;
+    _update_findings_line();
     _refresh_profile_table();
     _update_category_status();
     if (changed) {
@@ -743,8 +801,11 @@ void EvaluationPage::_on_full_preview_success(const services::EvaluationResult& 
 }
 
 void EvaluationPage::_on_eval_export_success(const services::EvaluationResult& result,
+                                             const services::DataFindings& findings,
                                              const EvaluationRunStart& started) {
     const bool changed = _store_latest_results(result, started);
+    latest_findings = findings;
+    _update_findings_line();
     _refresh_profile_table();
     _update_category_status();
     if (changed) {
@@ -780,12 +841,42 @@ void EvaluationPage::_on_eval_export_success(const services::EvaluationResult& r
     for (const QString& notice : started.notices + result.notices) {
         message += QStringLiteral("\n\nHinweis: ") + notice;
     }
+    if (latest_findings.total() > 0) {
+        message += QStringLiteral("\n\n") + services::findings_count_text(latest_findings.total()) +
+                   QStringLiteral(" – zu sehen unter dem Knopf „Auswertung erstellen“.");
+    }
     // The workbook stands either way; a missing extra makes it a warning.
     if (result.failed_outputs.isEmpty()) {
         host_._show_message(QMessageBox::Information, QStringLiteral("Erfolgreich"), message);
     } else {
         host_._show_message(QMessageBox::Warning, QStringLiteral("Hinweis"), message);
     }
+}
+
+void EvaluationPage::_set_roster(const QStringList& files, const core::StudentMapping& mapping) {
+    roster_files = files;
+    roster_mapping = mapping;
+}
+
+void EvaluationPage::_update_findings_line() {
+    const int count = latest_findings.total();
+    btn_findings->setText(count > 0 ? services::findings_count_text(count) + kShowFindings
+                                    : QString());
+    btn_findings->setVisible(count > 0);
+}
+
+QString EvaluationPage::_findings_csv_path() const {
+    const QString workbook = eval_output->text().trimmed();
+    if (workbook.isEmpty()) {
+        return core::default_output_path(QStringLiteral("fxl_datenlage.csv"));
+    }
+    const QFileInfo info(workbook);
+    return QDir(info.path()).filePath(info.completeBaseName() + QStringLiteral("_datenlage.csv"));
+}
+
+void EvaluationPage::open_findings_dialog() {
+    DataFindingsDialog dialog(host_, latest_findings, _findings_csv_path(), window());
+    dialog.exec();
 }
 
 void EvaluationPage::_note_summary_taken_over() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "fxl_modern/core/data_table.h"
+#include "fxl_modern/core/student_mapping.h"
+#include "fxl_modern/services/data_check.h"
 #include "fxl_modern/services/evaluation_types.h"
 #include "fxl_modern/services/loaders.h"
 
@@ -16,6 +18,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 
 namespace fxl::app {
 
@@ -50,6 +53,12 @@ public:
     bool preview_stale = false;
     // Whether the certificate page took over the summary of the export just finished.
     bool summary_taken_over = false;
+    // The student lists of the QR page with their mapping, handed over by the window: the
+    // roster the data check compares the results with.
+    QStringList roster_files;
+    core::StudentMapping roster_mapping;
+    // The data check of the latest preview or export.
+    services::DataFindings latest_findings;
 
     // ---- Widgets -------------------------------------------------------------------------
 
@@ -67,6 +76,8 @@ public:
     QCheckBox* chk_export_csv = nullptr;
     QCheckBox* chk_export_compact_pdf = nullptr;
     QComboBox* cmb_rank_method = nullptr; // hidden; every run ranks with "min"
+    // "12 Hinweise zur Datenlage – anzeigen…", shown while the latest run has findings.
+    QPushButton* btn_findings = nullptr;
 
     // ---- Operations ----------------------------------------------------------------------
 
@@ -96,10 +107,21 @@ public:
         QStringList notices; // the results files left out because they cannot be read
     };
     EvaluationRunStart _run_start() const;
+    // The data check of a run as the page stands: basis, sex switch, the files left out (the
+    // roster is read by the run itself).
+    services::DataCheckOptions _data_check_options() const;
     void _on_full_preview_success(const services::EvaluationResult& result,
+                                  const services::DataFindings& findings,
                                   const EvaluationRunStart& started);
     void _on_eval_export_success(const services::EvaluationResult& result,
+                                 const services::DataFindings& findings,
                                  const EvaluationRunStart& started);
+    // The QR page's student lists changed: the next run compares the results with them.
+    void _set_roster(const QStringList& files, const core::StudentMapping& mapping);
+    // "… anzeigen…": the findings of the latest run, one tab per kind.
+    void open_findings_dialog();
+    // Where "Als CSV speichern…" proposes to save the findings: beside the workbook.
+    QString _findings_csv_path() const;
     // Keeps a finished preview or export as the latest results. The raw table and the profile
     // of the run are taken only where the files and the profile are still those it started
     // from; true when the teacher changed them while it ran.
@@ -141,6 +163,8 @@ private:
     void _report_unreadable(const QStringList& paths);
     // The profile box's texts: the summary of the profile, and the stale note below it.
     void _update_profile_status();
+    // The findings line: shown with its count while the latest run has findings.
+    void _update_findings_line();
 
     PageHost& host_;
 };

@@ -1,6 +1,7 @@
 #include "app/dialog_driver.h"
 #include "app/recording_window.h"
 
+#include "fxl_modern/app/dialogs/data_findings_dialog.h"
 #include "fxl_modern/app/dialogs/data_preview_dialog.h"
 #include "fxl_modern/app/dialogs/discipline_profile_dialog.h"
 #include "fxl_modern/app/dialogs/group_config_dialog.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,6 +31,8 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -169,6 +173,8 @@ private slots:
     void empty_ranking_preview();
     void left_out_discipline_is_named();
     void run_end_keeps_what_changed_meanwhile();
+    void data_check_line_and_dialog();
+    void clean_results_show_no_data_check_line();
 };
 
 void TestEvaluationPage::initial_page() {
@@ -1194,7 +1200,11 @@ void TestEvaluationPage::left_out_discipline_is_named() {
     wait_for_task(window);
     QTRY_COMPARE_WITH_TIMEOUT(window.boxes.size(), 1, kTaskTimeout);
     QCOMPARE(window.boxes[0].title, QStringLiteral("Erfolgreich"));
-    QVERIFY2(window.boxes[0].text.endsWith(QStringLiteral("übernommen.\n\nHinweis: ") + notice),
+    // The data check names the discipline too, and the box points to it.
+    QVERIFY2(window.boxes[0].text.endsWith(
+                 QStringLiteral("übernommen.\n\nHinweis: ") + notice +
+                 QStringLiteral("\n\n1 Hinweis zur Datenlage – zu sehen unter dem Knopf "
+                                "„Auswertung erstellen“.")),
              qPrintable(window.boxes[0].text));
     QVERIFY(
         !window.evaluation.preview_summary_df.has_column(QStringLiteral("Punkte_Seilspringen")));
@@ -1255,6 +1265,190 @@ void TestEvaluationPage::run_end_keeps_what_changed_meanwhile() {
     QVERIFY(window.evaluation.preview_summary_df.has_column(QStringLiteral("Punkte_Dauerlauf")));
     QCOMPARE(window.certificate.certificate_source_df.row_count(), 8);
     QCOMPARE(stale_note(window), kStale);
+}
+
+namespace {
+
+QString check_fixture(const QString& name) {
+    return QStringLiteral(FXL_TEST_FIXTURES "/data_check/") + name;
+}
+
+// What the teacher sees in the findings dialog: the intro, each tab with its column titles and
+// rows ("a | b | c").
+struct SeenFindings {
+    QString intro;
+    QStringList tabs;
+    QMap<QString, QStringList> tables; // tab title -> header line, then the rows
+    QString saved;
+};
+
+SeenFindings look_at(fxl::app::DataFindingsDialog* dialog) {
+    SeenFindings seen;
+    seen.intro = dialog->intro_label->text();
+    for (int t = 0; t < dialog->tabs->count(); ++t) {
+        const QString title = dialog->tabs->tabText(t);
+        seen.tabs << title;
+        const auto* view = dialog->tabs->widget(t)->findChild<QTableView*>();
+        QStringList lines;
+        QStringList header;
+        const QAbstractItemModel* model = view->model();
+        for (int c = 0; c < model->columnCount(); ++c) {
+            header << model->headerData(c, Qt::Horizontal).toString();
+        }
+        lines << header.join(QStringLiteral(" | "));
+        for (int r = 0; r < model->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < model->columnCount(); ++c) {
+                cells << model->index(r, c).data().toString();
+            }
+            lines << cells.join(QStringLiteral(" | "));
+        }
+        seen.tables.insert(title, lines);
+    }
+    return seen;
+}
+
+} // namespace
+
+// The fixture school with one case of each finding, its student list on the QR page and a file
+// that cannot be read: the page shows one line with the count, the line opens one tab per kind,
+// the findings are saved as CSV, and the export goes ahead all the same.
+void TestEvaluationPage::data_check_line_and_dialog() {
+    RecordingWindow window;
+    const QString broken = fxl::test::write_file(dir_.path(), QStringLiteral("leer.csv"), "");
+    window.evaluation._add_eval_paths({check_fixture("ergebnisse_station_a.csv"),
+                                       check_fixture("ergebnisse_station_b.csv"), broken});
+    window.qr._add_student_paths({check_fixture("schuelerliste.csv")});
+    choose(window.evaluation.cmb_group_basis, QStringLiteral("Jahrgang"));
+    window.boxes.clear(); // the unreadable file was named as it was added
+    window.stack->setCurrentIndex(page_index(Page::Evaluation));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!window.evaluation.btn_findings->isVisible());
+
+    const ModalAnswer close_preview([](QDialog* dialog) { dialog->accept(); });
+    click(window, "Vorschau");
+    wait_for_task(window);
+    QTRY_VERIFY_WITH_TIMEOUT(close_preview.answered(), kTaskTimeout);
+    QPushButton* line = button(window, "15 Hinweise zur Datenlage – anzeigen…");
+    QVERIFY(line != nullptr);
+    QVERIFY(line->isVisible());
+
+    const QString csv = dir_.filePath(QStringLiteral("hinweise/datenlage"));
+    window.save_file_answer = csv;
+    SeenFindings seen;
+    QStringList boxes_while_open;
+    const ModalAnswer read([&](QDialog* dialog) {
+        auto* findings = qobject_cast<fxl::app::DataFindingsDialog*>(dialog);
+        QVERIFY(findings != nullptr);
+        QCOMPARE(findings->windowTitle(), QStringLiteral("Hinweise zur Datenlage"));
+        for (const QTableView* view : findings->views) {
+            QVERIFY(!view->verticalHeader()->isVisible()); // the standard table settings
+            QVERIFY(view->alternatingRowColors());
+        }
+        // An input file is never replaced by the findings.
+        window.save_file_answer = check_fixture("schuelerliste.csv");
+        QTest::mouseClick(find_button(dialog, QStringLiteral("Als CSV speichern…")),
+                          Qt::LeftButton);
+        boxes_while_open = window.shown();
+        QVERIFY(findings->saved_label->text().isEmpty());
+        window.save_file_answer = csv;
+        QTest::mouseClick(find_button(dialog, QStringLiteral("Als CSV speichern…")),
+                          Qt::LeftButton);
+        seen = look_at(findings);
+        seen.saved = findings->saved_label->text();
+        QTest::mouseClick(find_button(dialog, QStringLiteral("Schließen")), Qt::LeftButton);
+    });
+    QTest::mouseClick(line, Qt::LeftButton);
+    QVERIFY(read.answered());
+
+    QVERIFY2(seen.intro.startsWith(QStringLiteral("15 Hinweise zur Datenlage: ")),
+             qPrintable(seen.intro));
+    QVERIFY2(
+        seen.intro.endsWith(QStringLiteral("Verglichen mit der Schülerliste der QR-Vorbereitung.")),
+        qPrintable(seen.intro));
+    QCOMPARE(seen.tabs, (QStringList{"Übersprungene Zeilen (3)", "Nicht lesbare Ergebnisse (2)",
+                                     "Fehlende Ergebnisse (4)", "Fehlende Angaben (2)",
+                                     "Mögliche Doppelungen (2)", "Nur auf der Liste (1)",
+                                     "Nicht auf der Liste (1)"}));
+    QCOMPARE(seen.tables.value("Fehlende Ergebnisse (4)"),
+             (QStringList{"Nachname | Vorname | Klasse | Geschlecht | Wertungsklasse | Fehlende "
+                          "Disziplinen",
+                          "Dorn | Clara | 5a | w | 2014 / Mädchen | Ballwurf",
+                          "Ernst | David | 5a | m | 2014 / Jungen | Weitsprung",
+                          "Kühn | Jonas | 5b | m | 2013 / Jungen | Ballwurf, Dauerlauf",
+                          "Kühn | jonas | 5b | m | 2013 / Jungen | Sprint, Weitsprung"}));
+    const QStringList skipped = seen.tables.value("Übersprungene Zeilen (3)");
+    QCOMPARE(skipped.size(), 4);
+    QCOMPARE(skipped[0], QStringLiteral("Datei | Nachname | Vorname | Klasse | Geschlecht | "
+                                        "Geburtstag | Angabe"));
+    QVERIFY2(skipped[1].startsWith(
+                 QStringLiteral("leer.csv |  |  |  |  |  | Datei nicht ausgewertet: ")),
+             qPrintable(skipped[1]));
+    QCOMPARE(seen.tables.value("Nur auf der Liste (1)").value(1),
+             QStringLiteral("Lang | Karl | 5a | m | 15.03.2014 | schuelerliste.csv | kein "
+                            "Ergebnis"));
+    QCOMPARE(boxes_while_open.size(), 1);
+    QVERIFY2(boxes_while_open[0].startsWith(QStringLiteral("Fehler: Die Ausgabedatei")),
+             qPrintable(boxes_while_open[0]));
+    QCOMPARE(seen.saved, QStringLiteral("Gespeichert: ") + QDir::toNativeSeparators(csv + ".csv"));
+    const QStringList lines =
+        QString::fromUtf8(fxl::test::read_file(csv + ".csv")).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 16);
+    QVERIFY(lines[1].startsWith(QStringLiteral("Übersprungene Zeilen;;;;;;;;leer.csv;")));
+    QVERIFY(window.file_dialogs.contains(QStringLiteral("Hinweise als CSV speichern")));
+
+    // Nothing blocks the export; its box points to the line.
+    window.boxes.clear();
+    window.evaluation.eval_output->setText(dir_.filePath(QStringLiteral("check/auswertung.xlsx")));
+    // "Als CSV speichern…" proposes the findings beside the workbook.
+    QCOMPARE(window.evaluation._findings_csv_path(),
+             dir_.filePath(QStringLiteral("check/auswertung_datenlage.csv")));
+    click(window, "Auswertung erstellen");
+    wait_for_task(window);
+    QTRY_COMPARE_WITH_TIMEOUT(window.boxes.size(), 1, kTaskTimeout);
+    QCOMPARE(window.boxes[0].title, QStringLiteral("Erfolgreich"));
+    QVERIFY2(window.boxes[0].text.endsWith(QStringLiteral(
+                 "15 Hinweise zur Datenlage – zu sehen unter dem Knopf „Auswertung erstellen“.")),
+             qPrintable(window.boxes[0].text));
+    QVERIFY(QFileInfo::exists(dir_.filePath(QStringLiteral("check/auswertung.xlsx"))));
+    QVERIFY(line->isVisible());
+
+    // The list removed on the QR page: the next run compares with nothing and says how to.
+    window.stack->setCurrentIndex(page_index(Page::Qr));
+    click_item(window.qr.student_file_list, window.qr.student_files.first());
+    QTest::mouseClick(find_button(window.stack->widget(page_index(Page::Qr)),
+                                  QStringLiteral("Auswahl entfernen")),
+                      Qt::LeftButton);
+    window.stack->setCurrentIndex(page_index(Page::Evaluation));
+    const ModalAnswer close_again([](QDialog* dialog) { dialog->accept(); });
+    click(window, "Vorschau");
+    wait_for_task(window);
+    QTRY_VERIFY_WITH_TIMEOUT(close_again.answered(), kTaskTimeout);
+    QCOMPARE(line->text(), QStringLiteral("12 Hinweise zur Datenlage – anzeigen…"));
+    const ModalAnswer read_again([&seen](QDialog* dialog) {
+        seen = look_at(qobject_cast<fxl::app::DataFindingsDialog*>(dialog));
+        dialog->accept();
+    });
+    QTest::mouseClick(line, Qt::LeftButton);
+    QVERIFY(read_again.answered());
+    QCOMPARE(seen.tabs.size(), 5);
+    QVERIFY2(seen.intro.endsWith(QStringLiteral("die auf der Seite QR-Vorbereitung geladen sind.")),
+             qPrintable(seen.intro));
+}
+
+void TestEvaluationPage::clean_results_show_no_data_check_line() {
+    RecordingWindow window;
+    window.evaluation._add_eval_paths({results(results_lines(kAllFour))});
+    window.stack->setCurrentIndex(page_index(Page::Evaluation));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const ModalAnswer close_preview([](QDialog* dialog) { dialog->accept(); });
+    click(window, "Vorschau");
+    wait_for_task(window);
+    QTRY_VERIFY_WITH_TIMEOUT(close_preview.answered(), kTaskTimeout);
+    QVERIFY(!window.evaluation.btn_findings->isVisible());
+    QCOMPARE(window.evaluation.latest_findings.total(), 0);
 }
 
 QTEST_MAIN(TestEvaluationPage)
