@@ -660,7 +660,6 @@ void CertificatePage::print_certificates() {
         return;
     }
     run->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    run->printer->setDocName(QStringLiteral("Urkunden"));
     prepare_printer_for(*run->printer, run->documents.front(), QString(), false);
     if (!host_._ask_print_setup(*run->printer, QStringLiteral("Urkunden drucken"))) {
         return;

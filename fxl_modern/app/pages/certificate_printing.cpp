@@ -3,6 +3,7 @@
 #include "fxl_modern/app/widgets/pdf_page_image.h"
 #include "fxl_modern/core/certificate_kind.h"
 #include "fxl_modern/core/errors.h"
+#include "fxl_modern/services/cancellation.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -36,6 +37,8 @@ QString form_to_load(const services::CertificateDocument& document) {
 void prepare_printer_for(QPrinter& printer, const services::CertificateDocument& document,
                          const QString& base_file, bool several_kinds) {
     const services::FieldProfile& profile = services::field_profile(document.kind);
+    printer.setDocName(
+        QStringLiteral("Urkunden – %1").arg(core::certificate_kind_label(document.kind)));
     printer.setFullPage(true);
     printer.setPageLayout(QPageLayout(page_size_of(profile), QPageLayout::Portrait,
                                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
@@ -52,11 +55,15 @@ void print_certificate_document(QPrinter& printer, const services::CertificateOp
                                 const services::ProgressFn& progress) {
     const QString label = core::certificate_kind_label(document.kind);
     // The document exactly as the export writes it; its own progress texts are not passed on,
-    // the printing reports its pages instead.
+    // the printing reports its pages instead. Until the first page goes out, a cancel stops it.
+    services::_p(QStringLiteral("Bereite %1 zum Drucken vor…").arg(label), progress);
     const PdfPageImages pdf(services::render_certificate_document(options, document));
     const int pages = pdf.page_count();
     const QString printer_name =
         printer.printerName().isEmpty() ? printer.outputFileName() : printer.printerName();
+    // From here on the pages go to the printer: a cancel asked for later no longer stops the
+    // job, so that no half job lies in the printer's queue.
+    services::writing_point();
     QPainter painter;
     if (pages == 0 || !painter.begin(&printer)) {
         throw core::FileError(QStringLiteral("Der Drucker „%1“ konnte nicht gestartet werden. "

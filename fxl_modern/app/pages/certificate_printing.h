@@ -22,7 +22,8 @@ void prepare_printer_for(QPrinter& printer, const services::CertificateDocument&
 
 // Prints the document as one print job. Progress texts ("Drucke Ehrenurkunden 25/300…") go to
 // `progress`. Throws core::FileError when the printer cannot be started or refuses a page.
-// May run on a background thread; the printer must not be used elsewhere meanwhile.
+// May run on a background thread; the printer must not be used elsewhere meanwhile. A cancel
+// of the task stops it only before the first page goes to the printer.
 void print_certificate_document(QPrinter& printer, const services::CertificateOptions& options,
                                 const services::CertificateDocument& document,
                                 const services::ProgressFn& progress);

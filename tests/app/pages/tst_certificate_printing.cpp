@@ -18,9 +18,12 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 #include <cmath>
 #include <optional>
 #include <poppler-qt6.h>
@@ -97,6 +100,26 @@ public:
         click(QStringLiteral("Drucken…"));
         QTRY_VERIFY_WITH_TIMEOUT(!current_worker, 30000);
     }
+};
+
+// A window whose tasks stop at their first progress text until the test lets them go on.
+class GatedWindow : public Window {
+public:
+    mutable QSemaphore reached;
+    mutable QSemaphore go;
+
+    fxl::services::ProgressFn _progress_callback() const override {
+        return [this, base = Window::_progress_callback()](const QString& text) {
+            base(text);
+            if (!passed_.exchange(true)) {
+                reached.release();
+                go.acquire();
+            }
+        };
+    }
+
+private:
+    mutable std::atomic<bool> passed_{false};
 };
 
 // The page on white paper, as the eye sees the preview's sheet without its guides.
@@ -252,6 +275,7 @@ private slots:
     void print_at_true_size();
     void print_one_job_per_kind();
     void print_refusals();
+    void print_cancelled();
 };
 
 void TestCertificatePrinting::preview_equals_export_data() {
@@ -544,6 +568,32 @@ void TestCertificatePrinting::print_refusals() {
     QCOMPARE(w.print_dialogs, QStringList{QStringLiteral("Urkunden drucken")});
     QVERIFY(w.boxes.isEmpty());
     QVERIFY(!w.current_worker);
+}
+
+// Cancelled while the pages are prepared: nothing reaches the printer, and no other kind is
+// asked for.
+void TestCertificatePrinting::print_cancelled() {
+    QTemporaryDir dir;
+    GatedWindow w;
+    w.take_over(school());
+    choose(w.certificate.cert_print_kind, QStringLiteral("Alle Urkunden"));
+    w.printers = true;
+    w.print_setup = [&dir](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QDir(dir.path()).filePath(QStringLiteral("druck.pdf")));
+    };
+    w.click(QStringLiteral("Drucken…"));
+    // a failing check below must not leave the task waiting
+    const auto let_go = qScopeGuard([&w] { w.go.release(); });
+    QVERIFY(w.reached.tryAcquire(1, 20000));
+    QTRY_COMPARE(w.status(), QStringLiteral("Bereite Ehrenurkunden zum Drucken vor…"));
+    click_button(w.statusBar(), QStringLiteral("Abbrechen"));
+    w.go.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.current_worker, 20000);
+    QCOMPARE(w.status(), QStringLiteral("Abgebrochen."));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    QCOMPARE(w.boxes.size(), 1); // the forms to load for the first kind, nothing after
+    QCOMPARE(w.boxes[0].title, QStringLiteral("Vordrucke einlegen"));
 }
 
 QTEST_MAIN(TestCertificatePrinting)
