@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 #include <array>
 #include <exception>
+#include <memory>
 #include <vector>
 
 namespace fxl::app {
@@ -331,13 +332,35 @@ void CertificatePage::import_certificate_results() {
 }
 
 void CertificatePage::_load_certificate_source(const QString& path) {
-    try {
-        _set_certificate_source_df(services::_read_certificate_source(path),
-                                   QFileInfo(path).fileName(), path);
+    // Read and prepared in the background: a district's workbook, or an .xls file converted by
+    // a program of its own, would otherwise hold the window.
+    struct Loaded {
+        core::DataTable table;
+        QString error;
+    };
+    auto loaded = std::make_shared<Loaded>();
+    auto task = [loaded, path]() -> QVariant {
+        try {
+            loaded->table =
+                services::prepare_certificate_source(services::_read_certificate_source(path));
+        } catch (const std::exception& e) {
+            loaded->error = core::error_message(e);
+        }
+        return {};
+    };
+    const QString shown_before = cert_source_info->text();
+    auto take_over = [this, loaded, path, shown_before](const QVariant&) {
+        if (!loaded->error.isEmpty()) {
+            cert_source_info->setText(shown_before);
+            host_._show_message(QMessageBox::Critical, QStringLiteral("Fehler"), loaded->error);
+            return;
+        }
+        _show_certificate_source(std::move(loaded->table), QFileInfo(path).fileName(), path);
         host_._set_status(QStringLiteral("Auswertung für Urkunden importiert."));
-    } catch (const std::exception& e) {
-        host_._show_message(QMessageBox::Critical, QStringLiteral("Fehler"),
-                            core::error_message(e));
+    };
+    if (host_._start_read(std::move(task), std::move(take_over), false)) {
+        cert_source_info->setText(
+            QStringLiteral("„%1“ wird gelesen…").arg(QFileInfo(path).fileName()));
     }
 }
 
@@ -374,7 +397,12 @@ void CertificatePage::_take_over_exported_summary(const core::DataTable& summary
 void CertificatePage::_set_certificate_source_df(const core::DataTable& table, const QString& label,
                                                  const QString& source_path) {
     // Throws before anything changes, so a refused table leaves the page as it was.
-    certificate_source_df = services::prepare_certificate_source(table);
+    _show_certificate_source(services::prepare_certificate_source(table), label, source_path);
+}
+
+void CertificatePage::_show_certificate_source(core::DataTable prepared, const QString& label,
+                                               const QString& source_path) {
+    certificate_source_df = std::move(prepared);
     certificate_source_file = source_path;
 
     cert_source_path->setText(source_path.isEmpty() ? label : source_path);

@@ -75,7 +75,8 @@ public:
     // a few rows; set once the style is applied.
     void _set_preview_row_height(int height);
     void import_certificate_results();
-    // Reads the file and makes it the source; a failure is shown and keeps the old source.
+    // Reads the file in the background and makes it the source; a failure is shown and keeps
+    // the old source. Refused, like any task, while another one runs.
     void _load_certificate_source(const QString& path);
     void use_latest_evaluation_for_certificates();
     // Makes `table` the certificate source. Throws core::DataError for an empty table or one
@@ -83,6 +84,9 @@ public:
     // as they were.
     void _set_certificate_source_df(const core::DataTable& table, const QString& label,
                                     const QString& source_path = QString());
+    // Takes a source that prepare_certificate_source has made ready.
+    void _show_certificate_source(core::DataTable prepared, const QString& label,
+                                  const QString& source_path = QString());
     // The one place that turns the source and the four filters into the filtered table, the
     // preview and the meta label.
     void _apply_certificate_filters();
