@@ -15,7 +15,6 @@
 #include "fxl_modern/core/canonical_columns.h"
 #include "fxl_modern/core/csv_reader.h"
 
-#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -206,9 +205,7 @@ void MainWindow::_apply_platform_fixes() {
     const PlatformHeights heights = platform_heights();
     raise_minimum_heights(this, heights);
     keep_minimum_heights(this);
-    for (QComboBox* combo : findChildren<QComboBox*>()) {
-        apply_combo_popup_delegate(combo);
-    }
+    apply_combo_popup_delegates_within(this);
     certificate_page_->_set_preview_row_height(heights.table_row);
 }
 
