@@ -208,10 +208,24 @@ QSpinBox:disabled, QDoubleSpinBox:disabled {
     border-color: #e2e8f0;
     color: #94a3b8;
 }
+/* Tables show their focus as the fields do; the table's padding is none, so its content moves by
+   the ring's extra pixel. */
+QTableView:focus, QTableWidget:focus {
+    border: 2px solid #0ea5e9;
+}
+/* The row under the keyboard cursor is framed in the accent colour, not with Fusion's dotted
+   rectangle; in a list of several choices it is the only mark of where the arrow keys are. */
+QListWidget, QTableView, QTableWidget {
+    outline: none;
+}
 /* Rows with room around their text, the current row light blue, as the sidebar marks its page. */
 QListWidget::item {
-    padding: 5px 6px;
+    padding: 4px 5px;
+    border: 1px solid transparent;
     border-radius: 6px;
+}
+QListWidget::item:focus {
+    border-color: #0ea5e9;
 }
 QListWidget::item:hover {
     background: #f8fafc;
@@ -230,6 +244,10 @@ QTableView QHeaderView::section:horizontal:first {
 }
 QTableView QHeaderView::section:horizontal:last {
     border-top-right-radius: 11px;
+}
+QHeaderView::section:disabled {
+    background: #f1f5f9;
+    color: #94a3b8;
 }
 QTableView, QTableWidget {
     padding: 0px;
@@ -433,8 +451,9 @@ QToolButton#CalibrationStepButton:hover {
     font-weight: 800;
     letter-spacing: 1px;
 }
+/* Nearly opaque: the picture behind it only tints it, it never shows through as shapes. */
 #HeroIntroCard {
-    background: rgba(255, 255, 255, 0.86);
+    background: rgba(255, 255, 255, 0.94);
     border: 1px solid rgba(255, 255, 255, 0.22);
     border-radius: 26px;
 }
