@@ -404,6 +404,13 @@ QWidget#CalibrationInput {
     border: 1px solid #dbe4ef;
     border-radius: 8px;
 }
+QWidget#CalibrationInput[focused="true"] {
+    border: 2px solid #0ea5e9;
+}
+QWidget#CalibrationInput:disabled {
+    background: #f1f5f9;
+    border-color: #e2e8f0;
+}
 QLineEdit#CalibrationValueEditor {
     background: transparent;
     border: none;

@@ -3,6 +3,7 @@
 #include "fxl_modern/app/look/resources.h"
 #include "fxl_modern/app/widgets/layout_helpers.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -104,56 +106,86 @@ private:
     QSize scaled_for_;
 };
 
-// An action card. The three cards of the row are equally wide, and each is at least as wide as
-// the widest of their titles needs on one line: the titles come from the sheet's font, whatever
-// font the system has, and are never split or cut.
+// An action card. The three cards of the row are equally wide, and their titles stay whole on
+// one line, whatever font the system has: the titles come in the sheet's size where the row
+// has room for it, and where it has not (a small screen, a large scale factor) all three step
+// down together to the size at which the widest one fits.
 class ActionCard final : public PressableFrame {
 public:
     using PressableFrame::PressableFrame;
 
     void set_title(QLabel* title) { title_ = title; }
 
+    // Room for the widest title at the smallest size.
     QSize minimumSizeHint() const override {
-        int width = 0;
-        for (const QObject* sibling : parentWidget()->children()) {
-            if (const auto* card = dynamic_cast<const ActionCard*>(sibling)) {
-                width = std::max(width, card->own_minimum_width());
-            }
-        }
-        return {width, PressableFrame::minimumSizeHint().height()};
+        return {std::max(PressableFrame::minimumSizeHint().width(), row_width(kSmallestTitle)),
+                PressableFrame::minimumSizeHint().height()};
     }
 
     // Equal hints and equal stretch factors: the row gives the cards equal widths.
     QSize sizeHint() const override {
-        return {minimumSizeHint().width(), PressableFrame::sizeHint().height()};
+        return {std::max(minimumSizeHint().width(), row_width(kSheetTitle)),
+                PressableFrame::sizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        PressableFrame::resizeEvent(event);
+        if (title_ == nullptr) {
+            return;
+        }
+        int size = kSheetTitle;
+        while (size > kSmallestTitle && row_width(size) > width()) {
+            --size;
+        }
+        if (size != title_size_) {
+            title_size_ = size;
+            // A style of the label's own outweighs the window's rule for all titles.
+            title_->setStyleSheet(
+                size == kSheetTitle ? QString() : QStringLiteral("font-size: %1px;").arg(size));
+        }
     }
 
 private:
-    // The title on one line with everything around it, or what the rest of the card needs.
-    int own_minimum_width() const {
-        const int layout_width = PressableFrame::minimumSizeHint().width();
+    static constexpr int kSheetTitle = 25; // the sheet's size of the titles
+    static constexpr int kSmallestTitle = 16;
+
+    // The width a card of the row needs for the widest of the three titles at this size.
+    int row_width(int pixel_size) const {
+        int width = 0;
+        for (const QObject* sibling : parentWidget()->children()) {
+            if (const auto* card = dynamic_cast<const ActionCard*>(sibling)) {
+                width = std::max(width, card->own_width(pixel_size));
+            }
+        }
+        return width;
+    }
+
+    // The title on one line at this size, with the margins around it.
+    int own_width(int pixel_size) const {
         if (title_ == nullptr) {
-            return layout_width;
+            return 0;
         }
         title_->ensurePolished();
+        QFont font = title_->font();
+        font.setPixelSize(pixel_size);
         // A pixel to spare: the label's own line breaking rounds the text width up.
-        const int title_width = title_->fontMetrics().horizontalAdvance(title_->text()) + 2;
-        int around = 0;
+        int width = QFontMetrics(font).horizontalAdvance(title_->text()) + 2;
         for (const QWidget* w = title_->parentWidget(); w != nullptr && w != this;
              w = w->parentWidget()) {
             const QMargins frame = w->contentsMargins();
-            around += frame.left() + frame.right();
+            width += frame.left() + frame.right();
             if (w->layout() != nullptr) {
                 const QMargins inner = w->layout()->contentsMargins();
-                around += inner.left() + inner.right();
+                width += inner.left() + inner.right();
             }
         }
         const QMargins own = contentsMargins();
-        around += own.left() + own.right();
-        return std::max(layout_width, title_width + around);
+        return width + own.left() + own.right();
     }
 
     QLabel* title_ = nullptr;
+    int title_size_ = kSheetTitle;
 };
 
 struct ActionCardInfo {

@@ -1,5 +1,7 @@
 #include "app/recording_window.h"
 
+#include "fxl_modern/app/look/screen_fit.h"
+
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFrame>
@@ -38,6 +40,10 @@ void TestOverviewLayout::widths_data() {
         QTest::addRow("%s, first size", qPrintable(tag)) << font << QSize(1520, 980);
         QTest::addRow("%s, minimum size", qPrintable(tag)) << font << QSize(1300, 840);
         QTest::addRow("%s, wide", qPrintable(tag)) << font << QSize(1920, 1000);
+        // Screens lower than the window's minimum, which the window is fitted to and fills.
+        QTest::addRow("%s, laptop", qPrintable(tag)) << font << QSize(1366, 768);
+        QTest::addRow("%s, laptop at 125 %%", qPrintable(tag)) << font << QSize(1093, 614);
+        QTest::addRow("%s, 1280 × 720", qPrintable(tag)) << font << QSize(1280, 720);
     }
 }
 
@@ -51,6 +57,7 @@ void TestOverviewLayout::widths() {
         QFont::insertSubstitution(QStringLiteral("Segoe UI"), font);
     }
     RecordingWindow window;
+    fxl::app::fit_window_to_screen(window, QRect(QPoint(0, 0), size));
     window.resize(size);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -59,6 +66,7 @@ void TestOverviewLayout::widths() {
     auto* intro = window.findChild<QFrame*>(QStringLiteral("HeroIntroCard"));
     auto* row = window.findChild<QFrame*>(QStringLiteral("HeroActionsContainer"));
     QVERIFY(overlay && intro && row);
+    QCOMPARE(window.size(), size);
     const int room = overlay->contentsRect().width() - 2 * 38;
     QCOMPARE(intro->width(), std::min(room, 860));
     QCOMPARE(row->width(), std::min(room, 1240));
