@@ -7,7 +7,8 @@ QString usage_overview() {
         "fxl-cli – FXL Auswertung ohne Fenster\n"
         "\n"
         "Aufruf:\n"
-        "  fxl-cli evaluate     Ergebnis-Exporte auswerten und die Excel-Datei schreiben\n"
+        "  fxl-cli evaluate     Ergebnis-Exporte auswerten und die Excel-Datei schreiben,\n"
+        "                       mit --check nur die Datenlage prüfen\n"
         "  fxl-cli qr           QR-Karten aus Schülerlisten erzeugen\n"
         "  fxl-cli certificates Urkunden-Druck-PDFs aus einer Auswertung erzeugen\n"
         "\n"
@@ -22,7 +23,9 @@ QString usage_evaluate() {
     return QStringLiteral(
         "Aufruf: fxl-cli evaluate [Optionen] DATEI.csv...\n"
         "\n"
-        "Wertet einen oder mehrere Ergebnis-Exporte aus und schreibt die Excel-Datei.\n"
+        "Wertet einen oder mehrere Ergebnis-Exporte aus und schreibt die Excel-Datei; mit\n"
+        "--check zeigt der Befehl nur, was die Auswertung nicht verwenden konnte und wer\n"
+        "fehlt.\n"
         "\n"
         "Optionen:\n"
         "  --basis Klasse|Klassenstufe|Jahrgang|Alter\n"
@@ -37,6 +40,15 @@ QString usage_evaluate() {
         "  --compact-pdf          zusätzlich die kompakte Ergebnis-PDF schreiben\n"
         "  --out DATEI.xlsx       Excel-Datei (Standard: fxl_auswertung_<Jahr>.xlsx in "
         "Dokumente)\n"
+        "  --check                nur die Datenlage prüfen, ohne eine Auswertung zu schreiben:\n"
+        "                         je Art von Hinweis eine Zeile mit der Anzahl, darunter die\n"
+        "                         Schüler (übersprungene Zeilen, nicht lesbare und fehlende\n"
+        "                         Ergebnisse, fehlende Angaben, mögliche Doppelungen)\n"
+        "  --check-csv DATEI.csv  die Hinweise zur Datenlage als CSV schreiben, mit --check\n"
+        "                         oder neben der Auswertung\n"
+        "  --roster LISTE.csv     Schülerliste zum Abgleich: wer auf der Liste steht und kein\n"
+        "                         Ergebnis hat, und umgekehrt; mehrfach möglich, nur mit\n"
+        "                         --check oder --check-csv; Spalten wie bei qr ohne --map\n"
         "  -h, --help             diese Hilfe");
 }
 

@@ -4,6 +4,7 @@
 #include "fxl_modern/core/default_paths.h"
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/core/number_syntax.h"
+#include "fxl_modern/services/cancellation.h"
 #include "fxl_modern/services/save_file.h"
 
 #include <QDir>
@@ -328,8 +329,10 @@ CertificateExportResult run_certificate_export(const CertificateOptions& options
     std::vector<std::thread> threads;
     threads.reserve(jobs.size());
     const JoinAll join{threads};
+    CancelToken* const task_token = current_cancel_token();
     for (size_t j = 0; j < jobs.size(); ++j) {
         threads.emplace_back([&, j] {
+            const CancelScope cancel_with_caller(task_token);
             RenderedKind& out = rendered[j];
             const auto report = [&](const QString& text) {
                 const std::lock_guard lock(mutex);

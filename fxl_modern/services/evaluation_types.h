@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fxl_modern/core/data_table.h"
+#include "fxl_modern/services/loaders.h"
 #include "fxl_modern/services/progress.h"
 
 #include <QDate>
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace fxl::services {
 
@@ -49,9 +51,9 @@ struct EvaluationOptions {
     std::optional<QDate> age_reference; // none: the current day
     bool separate_by_gender = true;
     ProgressFn progress;
-    // The raw results table of `files` (load_eval_raw_df) when the caller has just read it,
-    // so that a large export is not read twice; none: the evaluation reads the files.
-    std::optional<core::DataTable> raw_df;
+    // The raw results of `files` (load_eval_raw) when the caller has just read them, so that a
+    // large export is not read twice; none: the evaluation reads the files.
+    std::optional<RawResults> raw;
 };
 
 // An extra output of the export (the CSV, the compact PDF) that could not be written after the
@@ -77,6 +79,12 @@ struct EvaluationResult {
     QStringList notices;
     // The extra outputs asked for that failed; the workbook (out_xlsx) is written all the same.
     QList<FailedOutput> failed_outputs;
+    // What the data check needs to trace a student to the results: the files the rows of
+    // raw_df (and clean_long) came from, the results that were no number, and for every row of
+    // clean_long the row of summary_df of its student (-1 where the summary is empty).
+    QList<SourceFile> sources;
+    QList<UnreadValue> unread_values;
+    std::vector<int> summary_row_of;
 };
 
 } // namespace fxl::services

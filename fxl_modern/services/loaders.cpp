@@ -1,6 +1,7 @@
 #include "fxl_modern/services/loaders.h"
 
 #include "fxl_modern/core/canonical_columns.h"
+#include "fxl_modern/core/column_names.h"
 #include "fxl_modern/core/csv_reader.h"
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/core/number_syntax.h"
@@ -23,27 +24,51 @@ DataTable read_normalized(const QString& path) {
     return core::normalize_columns(core::read_csv_smart(path));
 }
 
-// The tables of the results files concatenated, with the columns that carry numbers converted.
-DataTable finish_raw(std::vector<DataTable> tables) {
-    DataTable raw = DataTable::concat(std::move(tables));
-    if (raw.empty()) {
+// The results columns whose texts are read with a decimal comma too: they carry the results,
+// which a German spreadsheet program saves as "27,38".
+bool carries_results(const QString& column) {
+    return column == QLatin1String(core::col::kEndwert) ||
+           column == QLatin1String(core::col::kErgebnisWert);
+}
+
+// The tables of the results files (each with its path) concatenated, with the columns that
+// carry numbers converted.
+RawResults finish_raw(const QStringList& paths, std::vector<DataTable> tables) {
+    RawResults raw;
+    for (size_t i = 0; i < tables.size(); ++i) {
+        raw.sources.push_back({paths[static_cast<qsizetype>(i)], tables[i].row_count()});
+    }
+    raw.table = DataTable::concat(std::move(tables));
+    if (raw.table.empty()) {
         return raw;
     }
-    raw = core::normalize_columns(std::move(raw));
-    // The two columns that carry results are often saved by a German spreadsheet program, which
-    // writes "27,38"; the counts and attempt numbers are whole numbers either way.
+    DataTable& table = raw.table;
+    table = core::normalize_columns(std::move(table));
+    // The counts and attempt numbers are whole numbers either way.
     using core::NumberReading;
-    static const std::vector<std::pair<QString, NumberReading>> numeric{
-        {QStringLiteral("Endwert"), NumberReading::PointOrComma},
-        {QStringLiteral("Ergebnis_Wert"), NumberReading::PointOrComma},
-        {QStringLiteral("Beste_N"), NumberReading::Point},
-        {QStringLiteral("Max_Versuche"), NumberReading::Point},
-        {QStringLiteral("Versuch"), NumberReading::Point},
-        {QStringLiteral("Schrittweite"), NumberReading::Point}};
-    for (const auto& [name, reading] : numeric) {
-        const int col = raw.column_index(name);
-        if (col >= 0) {
-            core::convert_column_to_numbers(raw, col, reading);
+    static const std::vector<QString> numeric{core::col::kEndwert, core::col::kErgebnisWert,
+                                              core::col::kBesteN,  core::col::kMaxVersuche,
+                                              core::col::kVersuch, QStringLiteral("Schrittweite")};
+    for (const QString& name : numeric) {
+        const int col = table.column_index(name);
+        if (col < 0) {
+            continue;
+        }
+        const bool results = carries_results(name);
+        // Shared with the table until the conversion changes it: the texts as read.
+        const DataTable before = results ? table : DataTable();
+        core::convert_column_to_numbers(
+            table, col, results ? NumberReading::PointOrComma : NumberReading::Point);
+        if (!results) {
+            continue;
+        }
+        const auto& texts = before.column(col).cells;
+        const auto& numbers = table.column(col).cells;
+        for (size_t r = 0; r < texts.size(); ++r) {
+            if (core::is_text(texts[r]) && core::is_missing(numbers[r])) {
+                raw.unread_values.push_back(
+                    {static_cast<int>(r), name, core::text_of(texts[r]).trimmed()});
+            }
         }
     }
     return raw;
@@ -96,13 +121,17 @@ QString left_out_sentence(const QString& file, const std::array<int, 3>& counts)
 
 } // namespace
 
-DataTable load_eval_raw_df(const QStringList& paths) {
+RawResults load_eval_raw(const QStringList& paths) {
     std::vector<DataTable> tables;
     tables.reserve(static_cast<size_t>(paths.size()));
     for (const auto& path : paths) {
         tables.push_back(read_normalized(path));
     }
-    return finish_raw(std::move(tables));
+    return finish_raw(paths, std::move(tables));
+}
+
+DataTable load_eval_raw_df(const QStringList& paths) {
+    return load_eval_raw(paths).table;
 }
 
 EvalReading read_eval_files(const QStringList& paths) {
@@ -116,8 +145,19 @@ EvalReading read_eval_files(const QStringList& paths) {
             reading.unreadable.push_back({path, core::error_message(e)});
         }
     }
-    reading.table = finish_raw(std::move(tables));
+    static_cast<RawResults&>(reading) = finish_raw(reading.readable, std::move(tables));
     return reading;
+}
+
+const SourceFile* source_of_row(const QList<SourceFile>& sources, int row) {
+    int first = 0;
+    for (const SourceFile& source : sources) {
+        if (row >= first && row < first + source.rows) {
+            return &source;
+        }
+        first += source.rows;
+    }
+    return nullptr;
 }
 
 core::StudentMapping auto_map_columns(const QStringList& columns) {
@@ -257,7 +297,11 @@ StudentIntake load_students(const QStringList& paths, const core::StudentMapping
                 std::find_if(values, values + 3, [](const QString& v) { return v.isEmpty(); });
             if (empty != values + 3) {
                 if (any_text) {
-                    ++left_out[i][static_cast<size_t>(empty - values)];
+                    const auto field = static_cast<size_t>(empty - values);
+                    ++left_out[i][field];
+                    intake.skipped_rows.push_back({paths[static_cast<qsizetype>(i)],
+                                                   QStringList(values, values + n_fields),
+                                                   fields[static_cast<qsizetype>(field)]});
                 }
                 continue;
             }
@@ -280,8 +324,19 @@ StudentIntake load_students(const QStringList& paths, const core::StudentMapping
         }
         for (size_t r = 0; r < kept.size(); ++r) {
             repeated[static_cast<size_t>(list_of[r])] += kept[r] ? 0 : 1;
+            if (!kept[r]) {
+                QStringList values;
+                for (int f = 0; f < n_fields; ++f) {
+                    values.push_back(students.cell_text(static_cast<int>(r), f));
+                }
+                intake.skipped_rows.push_back(
+                    {paths[static_cast<qsizetype>(list_of[r])], values, QString()});
+            }
         }
         intake.students = students.take_rows(firsts);
+        for (int r : firsts) {
+            intake.student_lists.push_back(paths[static_cast<qsizetype>(list_of[r])]);
+        }
     }
     for (size_t i = 0; i < lists.size(); ++i) {
         const QString file = file_label(paths[static_cast<qsizetype>(i)]);

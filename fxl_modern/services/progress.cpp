@@ -1,8 +1,12 @@
 #include "fxl_modern/services/progress.h"
 
+#include "fxl_modern/services/cancellation.h"
+
 namespace fxl::services {
 
 void _p(const QString& message, const ProgressFn& progress) {
+    // Every progress point is also where a cancelled task stops.
+    cancel_point();
     if (!progress) {
         return;
     }

@@ -315,8 +315,6 @@ QrExportResult run_qr_export(const QrExportOptions& options) {
                                   class_paths,
                               options.files);
 
-    result.out_csv = write_payload_csv(students, result.out_pdf);
-
     _p(QStringLiteral("Erzeuge QR-PDF…"), options.progress);
     const QrLayout layout = qr_layout_for(options.qr_per_page);
     const std::vector<QrCodeImage> codes = _build_qr_images(students);
@@ -347,6 +345,9 @@ QrExportResult run_qr_export(const QrExportOptions& options) {
         save_file_atomically(path, pdfs[d]);
         pdfs[d] = QByteArray();
     };
+    // The payload list is written with the sheets, after the drawing: a task cancelled while
+    // the sheets are drawn leaves no file behind.
+    result.out_csv = write_payload_csv(students, result.out_pdf);
     save(0, result.out_pdf);
     if (options.split_by_class) {
         _p(QStringLiteral("Erzeuge Klassen-PDFs…"), options.progress);

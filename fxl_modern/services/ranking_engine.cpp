@@ -526,7 +526,10 @@ QString _sex_label(const Cell& geschlecht) {
 EvaluationResult _evaluate(const EvaluationOptions& options) {
     _p(QStringLiteral("Lese CSV-Dateien…"), options.progress);
     EvaluationResult result;
-    result.raw_df = options.raw_df ? *options.raw_df : load_eval_raw_df(options.files);
+    RawResults raw = options.raw ? *options.raw : load_eval_raw(options.files);
+    result.raw_df = std::move(raw.table);
+    result.sources = std::move(raw.sources);
+    result.unread_values = std::move(raw.unread_values);
     if (result.raw_df.row_count() == 0) {
         result.clean_long = result.raw_df;
         return result;
@@ -818,7 +821,17 @@ EvaluationResult _evaluate(const EvaluationOptions& options) {
     for (int c : summary.column_indexes({kWertungsgruppe, kGeschlecht, kNachname, kVorname})) {
         keys.push_back({c, true});
     }
-    result.summary_df = summary.sorted(keys);
+    const std::vector<int> summary_order = summary.sorted_order(keys);
+    result.summary_df = summary.take_rows(summary_order);
+    std::vector<int> summary_row_of_student(static_cast<size_t>(n_students), -1);
+    for (size_t i = 0; i < summary_order.size(); ++i) {
+        summary_row_of_student[static_cast<size_t>(summary_order[i])] = static_cast<int>(i);
+    }
+    result.summary_row_of.resize(static_cast<size_t>(n_rows));
+    for (int r = 0; r < n_rows; ++r) {
+        result.summary_row_of[static_cast<size_t>(r)] =
+            summary_row_of_student[static_cast<size_t>(student_of[r])];
+    }
     result.discipline_info_df = std::move(info);
     result.clean_long = std::move(clean);
     return result;

@@ -2,6 +2,7 @@
 
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/core/system_cause.h"
+#include "fxl_modern/services/cancellation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -150,6 +151,8 @@ void refuse_overwriting_inputs(const QStringList& outputs, const QStringList& in
 }
 
 void write_file_atomically(const QString& path, const std::function<void(QIODevice&)>& fill) {
+    // A cancelled task stops before its first file; once one is written, it finishes.
+    writing_point();
     if (denied_by_hook(path)) {
         throw_denied(path);
     }

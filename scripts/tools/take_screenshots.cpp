@@ -251,6 +251,7 @@ int main(int argc, char** argv) {
         {examples.filePath(QStringLiteral("ergebnisse_sportfest_2026.csv"))});
     window.qr_page()._add_student_paths(
         {examples.filePath(QStringLiteral("schuelerlisten/schuelerliste_klassen_5_6.csv"))});
+    wait_for_task(window); // the results are read in the background
     show_page(Page::Qr);
     ok &= save(&window, out, QStringLiteral("02_qr_vorbereitung.png"));
     // The ranking preview opens in a dialog; the export hands its result to the certificate

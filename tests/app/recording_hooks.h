@@ -21,9 +21,10 @@ public:
     };
 
     QList<Box> boxes;
-    bool choose_open = false;  // answer of the open offer
-    bool desktop_opens = true; // what the desktop reports
-    QStringList opened;        // paths handed to the desktop
+    bool choose_open = false;   // answer of the open offer
+    bool choose_accept = false; // answer of a two-way question
+    bool desktop_opens = true;  // what the desktop reports
+    QStringList opened;         // paths handed to the desktop
 
     // Answers of the file dialogs; each records the dialog's title. Empty: cancelled.
     QStringList open_files_answer;
@@ -48,6 +49,11 @@ public:
     bool _ask_to_open(const QString& title, const QString& message, const QString&) override {
         boxes.push_back({QMessageBox::Information, title, message});
         return choose_open;
+    }
+    bool _ask_choice(const QString& title, const QString& text, const QString&,
+                     const QString&) override {
+        boxes.push_back({QMessageBox::Question, title, text});
+        return choose_accept;
     }
     bool _open_with_desktop(const QString& path) override {
         opened.push_back(path);

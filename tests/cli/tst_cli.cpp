@@ -49,6 +49,10 @@ QString example(const QString& name) {
     return QStringLiteral(FXL_SOURCE_ROOT "/examples/") + name;
 }
 
+QString fixture(const QString& name) {
+    return QStringLiteral(FXL_TEST_FIXTURES "/data_check/") + name;
+}
+
 QStringList lines(const QString& text) {
     return text.split(u'\n', Qt::SkipEmptyParts);
 }
@@ -102,6 +106,12 @@ private Q_SLOTS:
             << QStringList{"certificates", "--offset-x", "links", "x.xlsx"} << "--offset-x";
         QTest::newRow("two sources")
             << QStringList{"certificates", "a.xlsx", "b.xlsx"} << "genau eine";
+        QTest::newRow("check writing a workbook")
+            << QStringList{"evaluate", "--check", "--out", "a.xlsx", "--csv", "x.csv"}
+            << "--check prüft nur und schreibt keine Auswertung; --out, --csv gehört nicht dazu.";
+        QTest::newRow("roster without check")
+            << QStringList{"evaluate", "--roster", "liste.csv", "x.csv"}
+            << "--roster gehört zu --check oder --check-csv.";
     }
     void usage_errors_exit_with_2() {
         QFETCH(QStringList, args);
@@ -130,6 +140,109 @@ private Q_SLOTS:
             QCOMPARE(r.code, 0);
             QCOMPARE(r.out, QStringLiteral("%1 %2\n").arg(name, QLatin1String(fxl::kVersion)));
         }
+    }
+
+    // The fixture school with one case of each finding: a line per kind with its count, then
+    // the students; nothing is written.
+    void evaluate_check_prints_the_findings() {
+        const QString a = fixture("ergebnisse_station_a.csv");
+        const QString b = fixture("ergebnisse_station_b.csv");
+        const Run r = run_cli({"evaluate", "--check", "--basis", "Jahrgang", "--roster",
+                               fixture("schuelerliste.csv"), a, b});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(
+            r.out.split(u'\n'),
+            (QStringList{
+                "14 Hinweise zur Datenlage",
+                "Übersprungene Zeilen: 2 – „ergebnisse_station_a.csv“: 1 ohne Disziplin; "
+                "„schuelerliste.csv“: 1 ohne Klasse",
+                "  Berg, Anna (5a, w, 01.02.2014): Ergebniszeile ohne Disziplin – nicht "
+                "gewertet; in „ergebnisse_station_a.csv“",
+                "  Marx, Lena (w, 16.04.2014): Listenzeile ohne Klasse – nicht übernommen; in "
+                "„schuelerliste.csv“",
+                "Nicht lesbare Ergebnisse: 2 – Hochsprung: nicht gewertet, Weitsprung: 1",
+                "  Hochsprung: nicht gewertet: keines der 2 Ergebnisse ist eine lesbare Zahl "
+                "(zum Beispiel „x“)",
+                "  Ernst, David (5a, m, 07.08.2014): Weitsprung; „3,4,5“ in Endwert ist keine "
+                "Zahl – ohne Wertung in dieser Disziplin; in „ergebnisse_station_a.csv“",
+                "Fehlende Ergebnisse: 4 – Ballwurf: 2, Dauerlauf: 1, Sprint: 1, Weitsprung: 2",
+                "  Dorn, Clara (5a, w, 05.06.2014): ohne Ergebnis in Ballwurf",
+                "  Ernst, David (5a, m, 07.08.2014): ohne Ergebnis in Weitsprung",
+                "  Kühn, Jonas (5b, m, 12.12.2013): ohne Ergebnis in Ballwurf, Dauerlauf",
+                "  Kühn, jonas (5b, m, 12.12.2013): ohne Ergebnis in Sprint, Weitsprung",
+                "Fehlende Angaben: 2 – eigene Wertungsklassen: 2014 / Ohne Geschlecht (1 "
+                "Schüler), Ohne Gruppe / Mädchen (1 Schüler)",
+                "  Fuchs, Emil (5a, 09.10.2014): ohne Geschlecht – eigene Wertungsklasse (1 "
+                "Schüler), Ehrenurkunde",
+                "  Jung, Ida (5b, w): ohne Geburtstag – eigene Wertungsklasse (1 Schüler), "
+                "Ehrenurkunde",
+                "Mögliche Doppelungen: 2 – 1 Schüler vermutlich mehrfach gewertet",
+                "  Kühn, Jonas (5b, m, 12.12.2013): Doppelung 1; Unterschied: Schreibweise des "
+                "Namens; in „ergebnisse_station_a.csv“",
+                "  Kühn, jonas (5b, m, 12.12.2013): Doppelung 1; Unterschied: Schreibweise des "
+                "Namens; in „ergebnisse_station_b.csv“",
+                "Nur auf der Liste: 1",
+                "  Lang, Karl (5a, m, 15.03.2014): kein Ergebnis; in „schuelerliste.csv“",
+                "Nicht auf der Liste: 1",
+                "  Otto, Zoe (5b, w, 14.02.2014): auf keiner Schülerliste",
+                ""}));
+        QVERIFY2(r.err.contains(
+                     QString::fromUtf8("Hinweis: Die Disziplin „Hochsprung“ wurde nicht gewertet")),
+                 qPrintable(r.err));
+        QVERIFY(!r.err.contains(QString::fromUtf8("Schreibe Excel…")));
+        QVERIFY(QDir(qEnvironmentVariable("HOME")).entryList({"*.xlsx"}, QDir::Files).isEmpty());
+
+        // The examples have only what they really have; without lists, no comparison.
+        const Run clean = run_cli({"evaluate", "--check", "--roster",
+                                   example("schuelerlisten/schuelerliste_klassen_5_6.csv"),
+                                   example("ergebnisse_sportfest_2026.csv")});
+        QVERIFY2(clean.code == 0, qPrintable(clean.err));
+        QCOMPARE(lines(clean.out).first(), QStringLiteral("0 Hinweise zur Datenlage"));
+        QCOMPARE(lines(clean.out).size(), 8);
+        const Run by_year = run_cli({"evaluate", "--check", "--basis", "Jahrgang",
+                                     example("ergebnisse_sportfest_2026.csv")});
+        QCOMPARE(lines(by_year.out).first(), QStringLiteral("1 Hinweis zur Datenlage"));
+        QVERIFY(!by_year.out.contains(QStringLiteral("Auf der Liste")));
+        QVERIFY(by_year.out.contains(QStringLiteral("  Öztürk, Björn (5a, m): ohne Geburtstag")));
+    }
+
+    // --check-csv writes the findings beside the workbook, or refuses to replace it.
+    void evaluate_check_csv() {
+        const QString a = fixture("ergebnisse_station_a.csv");
+        const QString b = fixture("ergebnisse_station_b.csv");
+        const QString xlsx = out("pruefung/auswertung.xlsx");
+        const QString csv = out("pruefung/datenlage.csv");
+        const Run r = run_cli({"evaluate", "--out", xlsx, "--check-csv", csv, "--roster",
+                               fixture("schuelerliste.csv"), a, b});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(lines(r.out),
+                 (QStringList{QDir::toNativeSeparators(xlsx), QDir::toNativeSeparators(csv)}));
+        // by class, Ida's missing birthday is needed by nothing
+        QVERIFY2(r.err.contains(QStringLiteral("13 Hinweise zur Datenlage (siehe %1).")
+                                    .arg(QDir::toNativeSeparators(csv))),
+                 qPrintable(r.err));
+        const QStringList rows =
+            QString::fromUtf8(fxl::test::read_file(csv)).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 14);
+        QCOMPARE(rows.last().trimmed(), QStringLiteral("Nicht auf der Liste;Otto;Zoe;5b;"
+                                                       "w;14.02.2014;5b / Mädchen;;;auf keiner "
+                                                       "Schülerliste"));
+
+        // With --check, only the findings are written.
+        const QString only = out("pruefung/nur.csv");
+        const Run checked = run_cli({"evaluate", "--check", "--check-csv", only, a, b});
+        QVERIFY2(checked.code == 0, qPrintable(checked.err));
+        QCOMPARE(lines(checked.out).last(), QDir::toNativeSeparators(only));
+        QVERIFY(QFileInfo(only).size() > 0);
+
+        // Named like the workbook: the workbook stays and the findings are not written.
+        const QString same = out("pruefung/gleich.xlsx");
+        const Run clash = run_cli({"evaluate", "--out", same, "--check-csv", same, a, b});
+        QCOMPARE(clash.code, 1);
+        QCOMPARE(lines(clash.out), QStringList{QDir::toNativeSeparators(same)});
+        QVERIFY2(clash.err.contains(QString::fromUtf8("würden die eben geschriebene Datei")),
+                 qPrintable(clash.err));
+        QVERIFY(fxl::test::read_file(same).startsWith("PK"));
     }
 
     void evaluate_writes_workbook_and_csv() {

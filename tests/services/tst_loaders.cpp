@@ -42,7 +42,8 @@ private Q_SLOTS:
         const QString b =
             file("b.csv", "Vorname,Nachname,Klasse,Geschlecht,Disziplin,Endwert,Versuch\n"
                           "Ben,Kurz,5b,m,Sprint,13,1\n");
-        const DataTable raw = services::load_eval_raw_df({header_only, a, b});
+        const services::RawResults read = services::load_eval_raw({header_only, a, b});
+        const DataTable& raw = read.table;
         QCOMPARE(raw.column_names(),
                  (QStringList{"Vorname", "Nachname", "Disziplin", "Endwert", "Klasse", "Geschlecht",
                               "Geburtstag", "Versuch", "Bemerkung", "Ergebnis_Wert"}));
@@ -61,6 +62,19 @@ private Q_SLOTS:
         QCOMPARE(raw.cell_text(2, versuch), QString("1"));
         QVERIFY(core::is_text(raw.at(0, raw.column_index("Geburtstag"))));
         QVERIFY(core::is_missing(raw.at(2, raw.column_index("Bemerkung"))));
+        // Where each row came from, and the result text that was no number.
+        QCOMPARE(read.sources.size(), 3);
+        QCOMPARE(read.sources[0].rows, 0);
+        QCOMPARE(read.sources[1].path, a);
+        QCOMPARE(read.sources[1].rows, 2);
+        QCOMPARE(services::source_of_row(read.sources, 1)->path, a);
+        QCOMPARE(services::source_of_row(read.sources, 2)->path, b);
+        QVERIFY(services::source_of_row(read.sources, 3) == nullptr);
+        QCOMPARE(read.unread_values.size(), 1);
+        QCOMPARE(read.unread_values[0].row, 1);
+        QCOMPARE(read.unread_values[0].column, QString("Ergebnis_Wert"));
+        QCOMPARE(read.unread_values[0].text, QString("1.012,5"));
+        QCOMPARE(services::load_eval_raw_df({header_only, a, b}).cell_text(1, endwert), "12.5");
     }
 
     void empty_inputs_give_empty_tables() {
@@ -284,6 +298,19 @@ private Q_SLOTS:
                               "„drei.csv“: 2 Zeilen gleichen schon gelesenen Schülern und wurden "
                               "nur einmal übernommen."}));
         QVERIFY(intake.notices.isEmpty());
+        // The same rows one by one, for the data check; and the list of every student.
+        QStringList rows;
+        for (const services::SkippedStudentRow& row : intake.skipped_rows) {
+            rows << QFileInfo(row.path).fileName() + ": " + row.values.join(u'|') + " / " +
+                        (row.missing_field.isEmpty() ? QString("doppelt") : row.missing_field);
+        }
+        QCOMPARE(rows,
+                 (QStringList{"eins.csv: Ben||5a|m| / Nachname", "eins.csv: |Kurz||m| / Vorname",
+                              "eins.csv: Cem|Lang||m| / Klasse", "zwei.csv: Emil|Lang||m| / Klasse",
+                              "zwei.csv: Anna|Muster|5a|w| / doppelt",
+                              "drei.csv: Anna|Muster|5a|w| / doppelt",
+                              "drei.csv: Anna|Muster|5a|w| / doppelt"}));
+        QCOMPARE(intake.student_lists, (QStringList{a, b}));
     }
 
     void lists_without_rows_give_no_students_even_unmapped() {

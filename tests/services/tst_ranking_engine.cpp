@@ -908,7 +908,7 @@ private Q_SLOTS:
             fx.write(kHeader, {row("A", "5a", "w", "Lauf", "8"), row("B", "5a", "w", "Lauf", "7"),
                                row("C", "5b", "m", "Lauf", "9")})};
         const auto read = _evaluate(o);
-        o.raw_df = load_eval_raw_df(o.files);
+        o.raw = load_eval_raw(o.files);
         QFile::remove(o.files.front()); // the files are not read again
         const auto given = _evaluate(o);
         QCOMPARE(given.summary_df.column_names(), read.summary_df.column_names());
@@ -918,6 +918,33 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(given.raw_df.row_count(), 3);
+    }
+
+    // The data check follows every row of the results to its student's summary row and file.
+    void every_row_leads_to_its_student_and_file() {
+        Fixture fx;
+        EvaluationOptions o;
+        o.files = {
+            fx.write(kHeader, {row("A", "5a", "w", "Lauf", "8"), row("B", "5a", "M", "Lauf", "7"),
+                               row("C", "5b", "m", "Lauf", "9")}),
+            fx.write(kHeader, {row("C", "5b", "m", "Wurf", "20"), row("B", "5a", "m", "Wurf", "x"),
+                               row("A", "5a", "w", "Wurf", "25")})};
+        const auto res = _evaluate(o);
+        QCOMPARE(res.sources.size(), 2);
+        QCOMPARE(res.sources[1].rows, 3);
+        QCOMPARE(res.unread_values.size(), 1);
+        QCOMPARE(res.unread_values[0].row, 4);
+        QCOMPARE(res.summary_row_of.size(), size_t(6));
+        const int first = res.summary_df.column_index(QStringLiteral("Vorname"));
+        const int sex = res.summary_df.column_index(QStringLiteral("Geschlecht"));
+        QStringList seen;
+        for (int r = 0; r < 6; ++r) {
+            const int s = res.summary_row_of[size_t(r)];
+            QVERIFY(s >= 0 && s < res.summary_df.row_count());
+            seen << res.summary_df.cell_text(s, first) + res.summary_df.cell_text(s, sex);
+        }
+        // B is one student, with the spelling of the first row read for B.
+        QCOMPARE(seen, (QStringList{"Aw", "BM", "Cm", "Cm", "BM", "Aw"}));
     }
 
     void rank_and_points_helpers() {

@@ -66,6 +66,21 @@ QStatusBar {
 QStatusBar QLabel {
     color: #334155;
 }
+/* The progress and "Abbrechen" of a running task stay within the line's height. */
+QStatusBar QPushButton {
+    padding: 0px 10px;
+    min-height: 0px;
+    border-radius: 6px;
+}
+QStatusBar QProgressBar {
+    border: 1px solid #cbd5e1;
+    border-radius: 4px;
+    background: #ffffff;
+}
+QStatusBar QProgressBar::chunk {
+    background: #0ea5e9;
+    border-radius: 3px;
+}
 
 /* ---- Buttons ---- */
 SidebarButton, QPushButton {
@@ -207,6 +222,10 @@ QSpinBox:disabled, QDoubleSpinBox:disabled {
     background: #f1f5f9;
     border-color: #e2e8f0;
     color: #94a3b8;
+}
+/* In the status line the focus ring gives up a pixel of the button's slim padding instead. */
+QStatusBar QPushButton:focus {
+    padding: 0px 9px;
 }
 /* Tables show their focus as the fields do; the table's padding is none, so its content moves by
    the ring's extra pixel. */

@@ -1,5 +1,6 @@
 #include "fxl_modern/app/pages/evaluation_page.h"
 
+#include "fxl_modern/app/dialogs/data_findings_dialog.h"
 #include "fxl_modern/app/dialogs/data_preview_dialog.h"
 #include "fxl_modern/app/dialogs/discipline_profile_dialog.h"
 #include "fxl_modern/app/dialogs/group_config_dialog.h"
@@ -13,6 +14,8 @@
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/core/group_functions.h"
 #include "fxl_modern/core/student_master.h"
+#include "fxl_modern/services/data_check.h"
+#include "fxl_modern/services/data_findings_report.h"
 #include "fxl_modern/services/discipline_profile.h"
 #include "fxl_modern/services/evaluation_export.h"
 #include "fxl_modern/services/loaders.h"
@@ -22,6 +25,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -96,8 +100,37 @@ QGroupBox* text_first_group_box(const QString& title, QLayout* inner, QWidget* p
     return box;
 }
 
-QVariant wrap(services::EvaluationResult result) {
-    return QVariant::fromValue(std::move(result));
+// The end of the line that opens the findings.
+const QString kShowFindings = QStringLiteral(" – anzeigen…");
+
+} // namespace
+
+// What a run of the page brings back: the evaluation and its data check.
+struct CheckedEvaluation {
+    services::EvaluationResult result;
+    services::DataFindings findings;
+};
+
+} // namespace fxl::app
+
+Q_DECLARE_METATYPE(fxl::app::CheckedEvaluation)
+
+namespace fxl::app {
+
+namespace {
+
+// A run's task: the evaluation, then the data check of its result against the roster, which is
+// read here, away from the window.
+template <typename Run>
+WorkerThread::Task checked(Run run, services::DataCheckOptions check, QStringList roster_files,
+                           core::StudentMapping roster_mapping) {
+    return [run = std::move(run), check = std::move(check), roster_files = std::move(roster_files),
+            roster_mapping = std::move(roster_mapping)] {
+        CheckedEvaluation checked_run{run(), {}};
+        checked_run.findings = services::check_evaluation_data(
+            checked_run.result, services::with_roster(check, roster_files, roster_mapping));
+        return QVariant::fromValue(std::move(checked_run));
+    };
 }
 
 } // namespace
@@ -217,6 +250,11 @@ void EvaluationPage::_build_eval_page() {
     auto* btn_preview = new QPushButton(QStringLiteral("Vorschau"), right);
     auto* btn_export = primary_button(QStringLiteral("Auswertung erstellen"), right);
     right_layout->addLayout(widget_row({btn_preview, btn_export, nullptr}, 12));
+    // Below the runs whose findings it counts; nothing of it stands in the way of the export.
+    btn_findings = new QPushButton(right);
+    btn_findings->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    btn_findings->setVisible(false);
+    right_layout->addLayout(widget_row({btn_findings, nullptr}));
     right_layout->addStretch(1);
 
     splitter->addWidget(left);
@@ -243,6 +281,7 @@ void EvaluationPage::_build_eval_page() {
     connect(btn_save_as, &QPushButton::clicked, this, &EvaluationPage::pick_eval_output);
     connect(btn_preview, &QPushButton::clicked, this, &EvaluationPage::open_full_ranking_preview);
     connect(btn_export, &QPushButton::clicked, this, &EvaluationPage::run_eval_export);
+    connect(btn_findings, &QPushButton::clicked, this, &EvaluationPage::open_findings_dialog);
     connect(cmb_group_basis, &QComboBox::currentTextChanged, this,
             &EvaluationPage::_on_group_settings_changed);
     connect(chk_separate_gender, &QCheckBox::toggled, this,
@@ -261,16 +300,13 @@ int EvaluationPage::_add_eval_paths(const QStringList& paths, bool rebuild) {
     const QStringList before = eval_files;
     const int taken = append_new_csv_paths(paths, eval_files, eval_file_list);
     if (taken > 0 && rebuild) {
-        cached_raw_df.reset();
-        rebuild_profile_from_files(true, true);
-        // Said as the files are added: otherwise the teacher learns it from missing categories.
-        QStringList unreadable;
+        // Said as the files are read: otherwise the teacher learns it from missing categories.
         for (const QString& path : eval_files) {
-            if (!before.contains(path) && unreadable_files.contains(path)) {
-                unreadable.push_back(path);
+            if (!before.contains(path)) {
+                unreported_files_.insert(path);
             }
         }
-        _report_unreadable(unreadable);
+        rebuild_profile_from_files(true, true);
     }
     if (taken > 0) {
         _update_category_status();
@@ -307,7 +343,6 @@ void EvaluationPage::remove_selected_eval_files() {
             eval_files.removeAt(row);
         }
     }
-    cached_raw_df.reset();
     rebuild_profile_from_files(true, true);
     _update_category_status();
     host_._set_status(QStringLiteral("%1 Datei(en) entfernt.").arg(rows.size()));
@@ -320,30 +355,90 @@ void EvaluationPage::preview_eval_raw_data() {
                             QStringLiteral("Bitte zuerst Disziplin-CSV-Dateien auswählen."));
         return;
     }
-    const services::EvalReading reading = _read_results(true);
-    if (reading.readable.isEmpty()) {
+    // Read again: the teacher may have changed a file since it was added.
+    _read_results({.by_teacher = true, .report = true, .rebuild_profile = false},
+                  [this] { _open_raw_preview(); });
+}
+
+void EvaluationPage::_open_raw_preview() {
+    if (!cached_raw_df || _readable_eval_files().isEmpty()) {
         return; // the box has said why
     }
-    cached_raw_df = reading.table;
     DataPreviewDialog dialog(QStringLiteral("Vorschau – Rohdaten"), *cached_raw_df, window());
     dialog.exec();
 }
 
 // ---- Reading the results files -------------------------------------------------------------
 
-services::EvalReading EvaluationPage::_read_results(bool report) {
-    services::EvalReading reading = services::read_eval_files(eval_files);
-    unreadable_files.clear();
-    QStringList unreadable;
-    for (const services::UnreadableFile& file : reading.unreadable) {
-        unreadable_files.insert(file.path, file.cause);
-        unreadable.push_back(file.path);
-    }
-    _update_file_marks();
-    if (report) {
+namespace {
+
+// What a reading in the background hands back to the page.
+struct ResultsReading {
+    QStringList files;
+    services::EvalReading reading;
+    std::optional<services::ProfileMap> built; // none when not asked for or not built
+    QString error;                             // why the reading or the profile failed
+};
+
+} // namespace
+
+bool EvaluationPage::_read_results(const ReadRequest& request, std::function<void()> then) {
+    auto done = std::make_shared<ResultsReading>();
+    done->files = eval_files;
+    auto task = [done, rebuild = request.rebuild_profile]() -> QVariant {
+        try {
+            done->reading = services::read_eval_files(done->files);
+            if (rebuild) {
+                done->built = services::build_profile(done->reading.table);
+            }
+        } catch (const std::exception& e) {
+            done->error = core::error_message(e);
+        }
+        return {};
+    };
+    auto take_over = [this, done, request, then = std::move(then)](const QVariant&) {
+        --reads_pending;
+        if (done->files != eval_files) {
+            _update_category_status();
+            return; // the files changed meanwhile; the reading of the new list follows
+        }
+        unreadable_files.clear();
+        QStringList unreadable;
+        for (const services::UnreadableFile& file : done->reading.unreadable) {
+            unreadable_files.insert(file.path, file.cause);
+            if (request.report || unreported_files_.contains(file.path)) {
+                unreadable.push_back(file.path);
+            }
+        }
+        unreported_files_.clear();
+        _update_file_marks();
+        cached_raw_df = std::move(done->reading.table);
+        if (done->built) {
+            profile = request.keep_edits
+                          ? services::keep_profile_edits(*done->built, profile, built_profile)
+                          : *done->built;
+            built_profile = std::move(*done->built);
+            _refresh_profile_table();
+            _mark_preview_stale();
+        }
+        _update_category_status();
         _report_unreadable(unreadable);
+        if (!done->error.isEmpty()) {
+            if (request.report) {
+                host_._show_message(QMessageBox::Critical, QStringLiteral("Fehler"), done->error);
+            }
+            return;
+        }
+        if (then) {
+            then();
+        }
+    };
+    if (!host_._start_read(std::move(task), std::move(take_over), !request.by_teacher)) {
+        return false;
     }
-    return reading;
+    ++reads_pending;
+    _update_category_status();
+    return true;
 }
 
 QStringList EvaluationPage::_readable_eval_files() const {
@@ -422,6 +517,8 @@ void EvaluationPage::_update_category_status() {
     }
     if (eval_files.isEmpty()) {
         category_status_label->setText(kAllCategoriesNeeded);
+    } else if (reads_pending > 0) {
+        category_status_label->setText(QStringLiteral("Die Dateien werden gelesen…"));
     } else if (!missing.isEmpty()) {
         category_status_label->setText(QStringLiteral("Es fehlen noch: ") +
                                        missing.join(QStringLiteral(", ")));
@@ -498,12 +595,15 @@ void EvaluationPage::open_group_config() {
                 "Die Gruppierung kann erst konfiguriert werden, wenn CSV-Dateien geladen sind."));
         return;
     }
-    const services::EvalReading reading = _read_results(true);
-    if (reading.readable.isEmpty()) {
+    _read_results({.by_teacher = true, .report = true, .rebuild_profile = false},
+                  [this] { _open_group_dialog(); });
+}
+
+void EvaluationPage::_open_group_dialog() {
+    if (!cached_raw_df || _readable_eval_files().isEmpty()) {
         return; // the box has said why
     }
     try {
-        cached_raw_df = reading.table;
         const core::DataTable students = core::build_student_master_from_long_df(*cached_raw_df);
         const QString basis = _current_group_basis();
         GroupConfigDialog dialog(host_, basis, students, group_configs.value(basis), age_reference,
@@ -532,35 +632,32 @@ void EvaluationPage::rebuild_profile_from_files(bool silent, bool keep_edits) {
         built_profile.clear();
         cached_raw_df.reset();
         unreadable_files.clear();
+        unreported_files_.clear();
         _refresh_profile_table();
         _update_category_status();
         return;
     }
+    // Until the reading is in, nothing counts as read.
+    cached_raw_df.reset();
     // The files that can be read count, as in the runs; the others are marked in the list.
-    services::EvalReading reading = _read_results(!silent);
-    try {
-        cached_raw_df = std::move(reading.table);
-        services::ProfileMap built = services::build_profile(*cached_raw_df);
-        profile = keep_edits ? services::keep_profile_edits(built, profile, built_profile) : built;
-        built_profile = std::move(built);
-        _refresh_profile_table();
-        _update_category_status();
-        _mark_preview_stale();
-        if (!silent) {
-            host_._set_status(QStringLiteral("Disziplin-Profil neu erzeugt."));
-        }
-    } catch (const std::exception& e) {
-        if (!silent) {
-            host_._show_message(QMessageBox::Critical, QStringLiteral("Fehler"),
-                                core::error_message(e));
-        }
-    }
+    _read_results({.by_teacher = !silent, .report = !silent, .keep_edits = keep_edits},
+                  [this, silent] {
+                      if (!silent) {
+                          host_._set_status(QStringLiteral("Disziplin-Profil neu erzeugt."));
+                      }
+                  });
 }
 
 void EvaluationPage::open_profile_dialog() {
-    if (profile.isEmpty()) {
-        rebuild_profile_from_files(true);
+    if (profile.isEmpty() && !eval_files.isEmpty()) {
+        _read_results({.by_teacher = true, .keep_edits = false},
+                      [this] { _open_profile_dialog(); });
+        return;
     }
+    _open_profile_dialog();
+}
+
+void EvaluationPage::_open_profile_dialog() {
     const core::DataTable raw = cached_raw_df.value_or(core::DataTable());
     DisciplineProfileDialog dialog(host_, window(), profile, raw);
     if (dialog.exec() != QDialog::Accepted) {
@@ -664,9 +761,11 @@ void EvaluationPage::open_full_ranking_preview() {
     // The preview reports no progress: the start text stays until its end text.
     options.progress = nullptr;
     host_._start_worker(
-        [options] { return wrap(services::build_evaluation_preview(options)); },
-        [this, started = _run_start()](const QVariant& result) {
-            _on_full_preview_success(result.value<services::EvaluationResult>(), started);
+        checked([options] { return services::build_evaluation_preview(options); },
+                _data_check_options(), roster_files, roster_mapping),
+        [this, started = _run_start()](const QVariant& value) {
+            const auto run = value.value<CheckedEvaluation>();
+            _on_full_preview_success(run.result, run.findings, started);
         },
         {QStringLiteral("Berechne Vorschau…"), QStringLiteral("Vorschau fehlgeschlagen.")});
 }
@@ -681,9 +780,11 @@ void EvaluationPage::run_eval_export() {
     }
     const services::EvaluationOptions options = _build_preview_options();
     host_._start_worker(
-        [options] { return wrap(services::run_evaluation_export(options)); },
-        [this, started = _run_start()](const QVariant& result) {
-            _on_eval_export_success(result.value<services::EvaluationResult>(), started);
+        checked([options] { return services::run_evaluation_export(options); },
+                _data_check_options(), roster_files, roster_mapping),
+        [this, started = _run_start()](const QVariant& value) {
+            const auto run = value.value<CheckedEvaluation>();
+            _on_eval_export_success(run.result, run.findings, started);
         },
         {QStringLiteral("Starte Auswertung…"), QStringLiteral("Auswertung fehlgeschlagen.")});
 }
@@ -721,9 +822,24 @@ bool EvaluationPage::_store_latest_results(const services::EvaluationResult& res
     return !profile_kept;
 }
 
+services::DataCheckOptions EvaluationPage::_data_check_options() const {
+    services::DataCheckOptions check;
+    check.group_basis = _current_group_basis();
+    check.separate_by_gender = chk_separate_gender->isChecked();
+    for (const QString& path : eval_files) {
+        if (const auto cause = unreadable_files.constFind(path); cause != unreadable_files.cend()) {
+            check.unreadable_files.push_back({path, *cause});
+        }
+    }
+    return check;
+}
+
 void EvaluationPage::_on_full_preview_success(const services::EvaluationResult& result,
+                                              const services::DataFindings& findings,
                                               const EvaluationRunStart& started) {
     const bool changed = _store_latest_results(result, started);
+    latest_findings = findings;
+    _update_findings_line();
     _refresh_profile_table();
     _update_category_status();
     if (changed) {
@@ -743,8 +859,11 @@ void EvaluationPage::_on_full_preview_success(const services::EvaluationResult& 
 }
 
 void EvaluationPage::_on_eval_export_success(const services::EvaluationResult& result,
+                                             const services::DataFindings& findings,
                                              const EvaluationRunStart& started) {
     const bool changed = _store_latest_results(result, started);
+    latest_findings = findings;
+    _update_findings_line();
     _refresh_profile_table();
     _update_category_status();
     if (changed) {
@@ -780,12 +899,42 @@ void EvaluationPage::_on_eval_export_success(const services::EvaluationResult& r
     for (const QString& notice : started.notices + result.notices) {
         message += QStringLiteral("\n\nHinweis: ") + notice;
     }
+    if (latest_findings.total() > 0) {
+        message += QStringLiteral("\n\n") + services::findings_count_text(latest_findings.total()) +
+                   QStringLiteral(" – zu sehen unter dem Knopf „Auswertung erstellen“.");
+    }
     // The workbook stands either way; a missing extra makes it a warning.
     if (result.failed_outputs.isEmpty()) {
         host_._show_message(QMessageBox::Information, QStringLiteral("Erfolgreich"), message);
     } else {
         host_._show_message(QMessageBox::Warning, QStringLiteral("Hinweis"), message);
     }
+}
+
+void EvaluationPage::_set_roster(const QStringList& files, const core::StudentMapping& mapping) {
+    roster_files = files;
+    roster_mapping = mapping;
+}
+
+void EvaluationPage::_update_findings_line() {
+    const int count = latest_findings.total();
+    btn_findings->setText(count > 0 ? services::findings_count_text(count) + kShowFindings
+                                    : QString());
+    btn_findings->setVisible(count > 0);
+}
+
+QString EvaluationPage::_findings_csv_path() const {
+    const QString workbook = eval_output->text().trimmed();
+    if (workbook.isEmpty()) {
+        return core::default_output_path(QStringLiteral("fxl_datenlage.csv"));
+    }
+    const QFileInfo info(workbook);
+    return QDir(info.path()).filePath(info.completeBaseName() + QStringLiteral("_datenlage.csv"));
+}
+
+void EvaluationPage::open_findings_dialog() {
+    DataFindingsDialog dialog(host_, latest_findings, _findings_csv_path(), window());
+    dialog.exec();
 }
 
 void EvaluationPage::_note_summary_taken_over() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "fxl_modern/core/data_table.h"
+#include "fxl_modern/core/student_mapping.h"
+#include "fxl_modern/services/data_check.h"
 #include "fxl_modern/services/evaluation_types.h"
 #include "fxl_modern/services/loaders.h"
 
@@ -9,6 +11,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -16,6 +19,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 
 namespace fxl::app {
 
@@ -50,6 +54,12 @@ public:
     bool preview_stale = false;
     // Whether the certificate page took over the summary of the export just finished.
     bool summary_taken_over = false;
+    // The student lists of the QR page with their mapping, handed over by the window: the
+    // roster the data check compares the results with.
+    QStringList roster_files;
+    core::StudentMapping roster_mapping;
+    // The data check of the latest preview or export.
+    services::DataFindings latest_findings;
 
     // ---- Widgets -------------------------------------------------------------------------
 
@@ -67,6 +77,8 @@ public:
     QCheckBox* chk_export_csv = nullptr;
     QCheckBox* chk_export_compact_pdf = nullptr;
     QComboBox* cmb_rank_method = nullptr; // hidden; every run ranks with "min"
+    // "12 Hinweise zur Datenlage – anzeigen…", shown while the latest run has findings.
+    QPushButton* btn_findings = nullptr;
 
     // ---- Operations ----------------------------------------------------------------------
 
@@ -81,9 +93,20 @@ public:
     // `keep_edits`: the teacher's edits of disciplines still present stay (files added or
     // removed); otherwise the profile starts from the data again ("Profil neu aufbauen").
     void rebuild_profile_from_files(bool silent, bool keep_edits = false);
-    // Reads every results file on its own, marks the unreadable ones in the list and, with
-    // `report`, names them with their causes in a box.
-    services::EvalReading _read_results(bool report);
+    // How a reading of the results files is started and taken over.
+    struct ReadRequest {
+        bool by_teacher = false; // refused while a task runs; else queued behind it
+        bool report = false;     // names every unreadable file in a box (else only new ones)
+        bool rebuild_profile = true;
+        bool keep_edits = true; // the teacher's profile edits stay (else a fresh profile)
+    };
+    // Reads every results file on its own in the background and builds the profile from what
+    // can be read; then marks the unreadable files in the list, takes the reading and the
+    // profile over and runs `then` on the window thread. A reading of files that have changed
+    // since is dropped: the change has queued a reading of its own. False when refused.
+    bool _read_results(const ReadRequest& request, std::function<void()> then = {});
+    // Readings started and not yet taken over: the page says that it is reading.
+    int reads_pending = 0;
     // The results files the latest reading could read: what the categories and runs use.
     QStringList _readable_eval_files() const;
     void pick_eval_output();
@@ -96,10 +119,21 @@ public:
         QStringList notices; // the results files left out because they cannot be read
     };
     EvaluationRunStart _run_start() const;
+    // The data check of a run as the page stands: basis, sex switch, the files left out (the
+    // roster is read by the run itself).
+    services::DataCheckOptions _data_check_options() const;
     void _on_full_preview_success(const services::EvaluationResult& result,
+                                  const services::DataFindings& findings,
                                   const EvaluationRunStart& started);
     void _on_eval_export_success(const services::EvaluationResult& result,
+                                 const services::DataFindings& findings,
                                  const EvaluationRunStart& started);
+    // The QR page's student lists changed: the next run compares the results with them.
+    void _set_roster(const QStringList& files, const core::StudentMapping& mapping);
+    // "… anzeigen…": the findings of the latest run, one tab per kind.
+    void open_findings_dialog();
+    // Where "Als CSV speichern…" proposes to save the findings: beside the workbook.
+    QString _findings_csv_path() const;
     // Keeps a finished preview or export as the latest results. The raw table and the profile
     // of the run are taken only where the files and the profile are still those it started
     // from; true when the teacher changed them while it ran.
@@ -137,12 +171,19 @@ signals:
 private:
     void _build_eval_page();
     void _update_file_marks();
+    void _open_raw_preview();
+    void _open_group_dialog();
+    void _open_profile_dialog();
     // Names the unreadable files among `paths` with their causes.
     void _report_unreadable(const QStringList& paths);
     // The profile box's texts: the summary of the profile, and the stale note below it.
     void _update_profile_status();
+    // The findings line: shown with its count while the latest run has findings.
+    void _update_findings_line();
 
     PageHost& host_;
+    // Files added since the latest reading: said as unreadable when it finds them so.
+    QSet<QString> unreported_files_;
 };
 
 } // namespace fxl::app

@@ -347,10 +347,12 @@ void QrPage::_update_student_files_status() {
     } else {
         student_files_hint->setText(QStringLiteral("%1 Schüler-CSV-Dateien geladen").arg(n));
     }
+    emit student_lists_changed(student_files, _current_student_mapping());
 }
 
 void QrPage::_update_student_mapping_status() {
     const core::StudentMapping mapping = _current_student_mapping();
+    emit student_lists_changed(student_files, mapping);
     const QStringList missing = core::missing_required_fields(mapping);
     if (!missing.isEmpty()) {
         student_mapping_hint->setText(QStringLiteral("Pflichtfelder fehlen: ") +

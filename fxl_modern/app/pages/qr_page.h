@@ -58,6 +58,10 @@ public:
     void _update_student_files_status();
     void _update_student_mapping_status();
 
+signals:
+    // The lists or their mapping changed: the lists are the school's roster elsewhere too.
+    void student_lists_changed(const QStringList& files, const fxl::core::StudentMapping& mapping);
+
 private:
     void _build_qr_page();
     QWidget* _build_qr_lists_half(QWidget* parent);

@@ -25,6 +25,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -77,6 +79,7 @@ MainWindow::MainWindow(QWidget* parent)
     _build_menu();
     _apply_styles();
     _apply_platform_fixes();
+    _build_task_status();
     // Set after the fixes, which guard the minimum heights of the widgets against the style
     // sheet: the window's own minimum is no such height and gives way on a small screen.
     setMinimumSize(1300, 840);
@@ -182,6 +185,9 @@ void MainWindow::_build_ui() {
             &CertificatePage::_keep_latest_summary);
     connect(evaluation_page_, &EvaluationPage::summary_exported, certificate_page_,
             &CertificatePage::_take_over_exported_summary);
+    // The QR page's student lists are the roster the evaluation's data check compares with.
+    connect(qr_page_, &QrPage::student_lists_changed, evaluation_page_,
+            &EvaluationPage::_set_roster);
     // Delivered at once, within the export's success handler: its box says whether it happened.
     connect(certificate_page_, &CertificatePage::exported_summary_taken_over, evaluation_page_,
             &EvaluationPage::_note_summary_taken_over);
@@ -201,6 +207,27 @@ void MainWindow::_build_ui() {
     stack->setCurrentIndex(page_index(Page::Dashboard));
     nav_buttons[0]->setChecked(true);
     _sync_nav_and_title(page_index(Page::Dashboard));
+}
+
+void MainWindow::_build_task_status() {
+    // The status line keeps its height with or without a task (it makes room for hidden
+    // widgets too), so the bar and the button are no taller than its text: made after the
+    // platform fixes, which would raise the button to the height of the page controls.
+    const int line = qMax(status_label->sizeHint().height(), statusBar()->sizeHint().height() - 2);
+    task_progress = new QProgressBar(this);
+    task_progress->setObjectName(QStringLiteral("TaskProgress"));
+    task_progress->setTextVisible(false);
+    task_progress->setFixedSize(180, line / 2);
+    task_progress->hide();
+    statusBar()->addPermanentWidget(task_progress);
+    btn_cancel_task = new QPushButton(QStringLiteral("Abbrechen"), this);
+    btn_cancel_task->setToolTip(QStringLiteral("Bricht den laufenden Vorgang ab."));
+    btn_cancel_task->setMaximumHeight(line);
+    // The window shows a busy cursor while a task runs; the way out keeps the normal one.
+    btn_cancel_task->setCursor(Qt::ArrowCursor);
+    btn_cancel_task->hide();
+    connect(btn_cancel_task, &QPushButton::clicked, this, &MainWindow::_cancel_task);
+    statusBar()->addPermanentWidget(btn_cancel_task);
 }
 
 void MainWindow::_build_menu() {

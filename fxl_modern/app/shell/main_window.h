@@ -6,10 +6,13 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <deque>
 #include <memory>
 
 class QFrame;
 class QLabel;
+class QProgressBar;
+class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 class SidebarButton;
@@ -51,9 +54,14 @@ public:
     QLabel* page_subtitle = nullptr;
     QStackedWidget* stack = nullptr;
     QLabel* status_label = nullptr;
+    // Beside the status line while a task runs: its progress (a count where the progress text
+    // names one, else busy) and the button that cancels it.
+    QProgressBar* task_progress = nullptr;
+    QPushButton* btn_cancel_task = nullptr;
 
     void _build_ui();
     void _build_menu();
+    void _build_task_status();
     void _apply_styles();
     void _apply_platform_fixes();
     void _sync_nav_and_title(int index);
@@ -68,7 +76,11 @@ public:
     bool _start_worker(WorkerThread::Task fn,
                        std::function<void(const QVariant&)> on_success = nullptr,
                        const TaskStatus& status = {}) override;
+    bool _start_read(WorkerThread::Task fn, std::function<void(const QVariant&)> on_success,
+                     bool queued) override;
     services::ProgressFn _progress_callback() const override;
+    // "Abbrechen" in the status bar: asks the running task to stop at its next progress point.
+    void _cancel_task();
     // The error dialog of a failed task; `failed_status`, when not empty, replaces the status
     // line first, so that it no longer shows the task's last progress text.
     void _on_worker_error(const QString& report, const QString& failed_status = QString());
@@ -84,6 +96,8 @@ public:
                   QMessageBox::StandardButtons buttons = QMessageBox::Ok) override;
     bool _ask_to_open(const QString& title, const QString& message,
                       const QString& open_label) override;
+    bool _ask_choice(const QString& title, const QString& text, const QString& accept_label,
+                     const QString& reject_label) override;
     bool _open_with_desktop(const QString& path) override;
     QStringList _pick_open_files(const QString& title, const QString& dir,
                                  const QString& filter) override;
@@ -93,6 +107,9 @@ public:
                             const QString& filter) override;
 
 protected:
+    // While a task runs the window asks whether to cancel it or to wait, and stays open until
+    // the task has ended: no file is written after the window is gone.
+    void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     // Files dragged over a text field of the window are the window's drop, not text to insert.
@@ -102,6 +119,16 @@ private:
     // The window a box or chooser stands over: the dialog that asks, else the window itself.
     QWidget* _message_parent();
     void _clear_current_worker();
+    void _show_task_progress(const QString& text);
+    void _set_busy(bool busy);
+    // Starts a task in the empty slot; `cancellable` shows "Abbrechen" beside its progress.
+    void _launch_worker(WorkerThread::Task fn, std::function<void(const QVariant&)> on_success,
+                        const TaskStatus& status, bool cancellable);
+    // Reads the window started while another task ran, started one after the other.
+    struct QueuedRead {
+        WorkerThread::Task fn;
+        std::function<void(const QVariant&)> on_success;
+    };
 
     DashboardPage* dashboard_page_ = nullptr;
     QrPage* qr_page_ = nullptr;
@@ -109,6 +136,9 @@ private:
     CertificatePage* certificate_page_ = nullptr;
     std::shared_ptr<ProgressChannel> progress_channel_ = std::make_shared<ProgressChannel>();
     quint64 worker_generation_ = 0;
+    bool close_after_task_ = false; // the teacher closed the window while a task ran
+    bool worker_cancellable_ = false;
+    std::deque<QueuedRead> queued_reads_;
 };
 
 } // namespace fxl::app

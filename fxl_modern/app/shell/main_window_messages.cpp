@@ -20,6 +20,11 @@ bool MainWindow::_ask_to_open(const QString& title, const QString& message,
     return ask_to_open_box(_message_parent(), title, message, open_label);
 }
 
+bool MainWindow::_ask_choice(const QString& title, const QString& text, const QString& accept_label,
+                             const QString& reject_label) {
+    return ask_choice_box(_message_parent(), title, text, accept_label, reject_label);
+}
+
 bool MainWindow::_open_with_desktop(const QString& path) {
     return open_with_desktop(path);
 }

@@ -26,6 +26,18 @@ bool ask_to_open_box(QWidget* parent, const QString& title, const QString& messa
     return box.clickedButton() == open;
 }
 
+bool ask_choice_box(QWidget* parent, const QString& title, const QString& text,
+                    const QString& accept_label, const QString& reject_label) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QPushButton* accept = box.addButton(accept_label, QMessageBox::AcceptRole);
+    QPushButton* reject = box.addButton(reject_label, QMessageBox::RejectRole);
+    // Enter and Escape take the answer that changes nothing.
+    box.setDefaultButton(reject);
+    box.setEscapeButton(reject);
+    box.exec();
+    return box.clickedButton() == accept;
+}
+
 bool open_with_desktop(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

@@ -21,6 +21,10 @@ public:
     // The open offer's box: true when the open button was chosen.
     virtual bool _ask_to_open(const QString& title, const QString& message,
                               const QString& open_label) = 0;
+    // A question with two answers: true for `accept_label`; false for `reject_label`, Escape
+    // or closing the box.
+    virtual bool _ask_choice(const QString& title, const QString& text, const QString& accept_label,
+                             const QString& reject_label) = 0;
     // Asks the desktop to open the file; false when it cannot.
     virtual bool _open_with_desktop(const QString& path) = 0;
     // The file choosers. Empty when cancelled.
@@ -43,6 +47,8 @@ QMessageBox::StandardButton show_message_box(QWidget* parent, QMessageBox::Icon 
                                              QMessageBox::StandardButtons buttons);
 bool ask_to_open_box(QWidget* parent, const QString& title, const QString& message,
                      const QString& open_label);
+bool ask_choice_box(QWidget* parent, const QString& title, const QString& text,
+                    const QString& accept_label, const QString& reject_label);
 bool open_with_desktop(const QString& path);
 QStringList pick_open_files_dialog(QWidget* parent, const QString& title, const QString& dir,
                                    const QString& filter);

@@ -76,7 +76,11 @@ void WorkerThread::run() {
         if (!task_) {
             throw core::FxlError(QStringLiteral("Kein Vorgang zum Ausführen angegeben."));
         }
+        const services::CancelScope scope(&cancel_);
         result = task_();
+    } catch (const services::TaskCancelled&) {
+        emit cancelled();
+        return;
     } catch (...) {
         QString report;
         try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fxl_modern/services/cancellation.h"
 #include "fxl_modern/services/evaluation_types.h"
 
 #include <QMutex>
@@ -13,8 +14,8 @@ Q_DECLARE_METATYPE(fxl::services::EvaluationResult)
 namespace fxl::app {
 
 // Runs one callable on its own thread and reports back through queued signals: any number of
-// `progress` texts, then exactly one of `success` (the callable's result) or `error` (the
-// failure report), then QThread::finished.
+// `progress` texts, then exactly one of `success` (the callable's result), `error` (the
+// failure report) or `cancelled`, then QThread::finished.
 class WorkerThread final : public QThread {
     Q_OBJECT
 
@@ -24,16 +25,24 @@ public:
     explicit WorkerThread(Task task, QObject* parent = nullptr);
     ~WorkerThread() override;
 
+    // Asks the task to stop at its next progress point. False when it already writes its files
+    // (it then finishes) or was asked before.
+    bool request_cancel() { return cancel_.request(); }
+    bool writes_files() const { return cancel_.writing(); }
+
 signals:
     void progress(const QString& text);
     void success(const QVariant& result);
     void error(const QString& report);
+    // The task stopped at a progress point after request_cancel(), before writing anything.
+    void cancelled();
 
 protected:
     void run() override;
 
 private:
     Task task_;
+    services::CancelToken cancel_;
 };
 
 // The failure report of the exception currently being handled: location lines, then

@@ -1,5 +1,6 @@
 #include "app/recording_window.h"
 
+#include "fxl_modern/app/dialogs/data_findings_dialog.h"
 #include "fxl_modern/app/dialogs/data_preview_dialog.h"
 #include "fxl_modern/app/dialogs/discipline_profile_dialog.h"
 #include "fxl_modern/app/dialogs/group_config_dialog.h"
@@ -50,6 +51,21 @@ void TestDialogLook::family_data() {
                return new DataPreviewDialog(QStringLiteral("Rohdaten-Vorschau"), raw, &w,
                                             QStringLiteral("Klasse"));
            });
+    QTest::newRow("Hinweise zur Datenlage")
+        << MakeDialog([](RecordingWindow& w, const fxl::core::DataTable&) -> QDialog* {
+               fxl::services::DataFindings findings;
+               for (const char* name : {"Maier", "Roth"}) {
+                   fxl::services::Finding finding;
+                   finding.kind = fxl::services::FindingKind::SkippedRows;
+                   finding.nachname = QString::fromLatin1(name);
+                   finding.vorname = QStringLiteral("Kim");
+                   finding.klasse = QStringLiteral("5a");
+                   finding.datei = QStringLiteral("ergebnisse.csv");
+                   finding.angabe = QStringLiteral("Zeile ohne Ergebnis");
+                   findings.findings.push_back(finding);
+               }
+               return new DataFindingsDialog(w, findings, QStringLiteral("/tmp/hinweise.csv"), &w);
+           });
     QTest::newRow("Import-Assistent")
         << MakeDialog([](RecordingWindow& w, const fxl::core::DataTable&) -> QDialog* {
                return new ImportAssistantDialog(w, ImportMode::students, w.qr.student_files,
@@ -75,6 +91,7 @@ void TestDialogLook::family() {
         {kExamples + QStringLiteral("/ergebnisse_sportfest_2026.csv")});
     window.qr._add_student_paths(
         {kExamples + QStringLiteral("/schuelerlisten/schuelerliste_klassen_5_6.csv")});
+    wait_until_idle(window);
     window.show();
     const std::unique_ptr<QDialog> dialog(
         make(window, window.evaluation.cached_raw_df.value_or(fxl::core::DataTable())));
@@ -114,6 +131,7 @@ void TestDialogLook::every_rule_readable() {
     RecordingWindow window;
     window.evaluation._add_eval_paths(
         {kExamples + QStringLiteral("/ergebnisse_sportfest_2026.csv")});
+    wait_until_idle(window);
     window.show();
     const fxl::core::DataTable raw =
         window.evaluation.cached_raw_df.value_or(fxl::core::DataTable());

@@ -7,8 +7,10 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -103,6 +105,7 @@ private slots:
     void disabled_look();
     void combo_list_items_data();
     void combo_list_items();
+    void status_line_button();
 
 private:
     std::unique_ptr<RecordingWindow> window_;
@@ -292,6 +295,38 @@ void TestControlStates::combo_list_items() {
     QCOMPARE(whole.pixelColor(0, whole.height() / 2).name(), QStringLiteral("#dbe4ef"));
     QCOMPARE(whole.pixelColor(1, whole.height() / 2).name(), QStringLiteral("#ffffff"));
     combo->hidePopup();
+}
+
+// The "Abbrechen" of a running task in the status line follows the same rules, within the
+// line's height: the ring when tabbed onto, darker when pressed, grey when disabled.
+void TestControlStates::status_line_button() {
+    controls_.reset();
+    RecordingWindow& window = *window_;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    window.task_progress->show();
+    window.btn_cancel_task->show();
+    QPushButton* cancel = window.btn_cancel_task;
+    QTRY_VERIFY(cancel->isVisible());
+    const int line = window.statusBar()->height();
+
+    const QPoint inside(6, cancel->height() / 2);
+    const QColor rest = cancel->grab().toImage().pixelColor(inside);
+    cancel->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(cancel->hasFocus());
+    QCoreApplication::processEvents();
+    const QImage focused = cancel->grab().toImage();
+    QCOMPARE(hex(rgb_at(focused, 0, focused.height() / 2)), hex(kAccent));
+    QVERIFY2(cancel->height() <= line,
+             qPrintable(QStringLiteral("%1 in %2").arg(cancel->height()).arg(line)));
+    QCOMPARE(window.statusBar()->height(), line);
+
+    QTest::mousePress(cancel, Qt::LeftButton);
+    QVERIFY(cancel->grab().toImage().pixelColor(inside).lightness() < rest.lightness() - 8);
+    QTest::mouseRelease(cancel, Qt::LeftButton, Qt::NoModifier, QPoint(-5, -5));
+    cancel->setEnabled(false);
+    const QColor disabled = cancel->grab().toImage().pixelColor(inside);
+    QVERIFY2(disabled != rest && disabled.hsvSaturation() < 40, qPrintable(disabled.name()));
 }
 
 QTEST_MAIN(TestControlStates)

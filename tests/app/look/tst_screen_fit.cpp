@@ -122,6 +122,7 @@ SeenDialog open_from_window(RecordingWindow& window, Page page, const QString& o
         return seen; // the test has failed already
     }
     QTest::mouseClick(button, Qt::LeftButton);
+    record.answered_soon();
     return seen;
 }
 
@@ -240,6 +241,7 @@ void TestScreenFit::dialogs() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.evaluation._add_eval_paths({kResults});
+    wait_until_idle(window);
     window.open_files_answer = {page == page_index(Page::Qr) ? kStudents : kResults};
 
     const SeenDialog seen = open_from_window(window, static_cast<Page>(page), opener);

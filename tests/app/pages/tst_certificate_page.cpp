@@ -990,6 +990,7 @@ void TestCertificatePage::round_trip_from_evaluation() {
     Window w;
     w.evaluation._add_eval_paths(
         {QStringLiteral(FXL_SOURCE_ROOT "/examples/ergebnisse_sportfest_2026.csv")});
+    wait_until_idle(w);
     const QString workbook = QDir(dir.path()).filePath("auswertung.xlsx");
     w.evaluation.eval_output->setText(workbook);
     w.boxes.clear();

@@ -1,6 +1,7 @@
 #include "app/dialog_driver.h"
 #include "app/recording_window.h"
 
+#include "fxl_modern/app/dialogs/data_findings_dialog.h"
 #include "fxl_modern/app/dialogs/data_preview_dialog.h"
 #include "fxl_modern/app/dialogs/discipline_profile_dialog.h"
 #include "fxl_modern/app/dialogs/group_config_dialog.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,6 +31,8 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -169,6 +173,8 @@ private slots:
     void empty_ranking_preview();
     void left_out_discipline_is_named();
     void run_end_keeps_what_changed_meanwhile();
+    void data_check_line_and_dialog();
+    void clean_results_show_no_data_check_line();
 };
 
 void TestEvaluationPage::initial_page() {
@@ -304,6 +310,7 @@ void TestEvaluationPage::categories() {
 
     RecordingWindow window;
     QCOMPARE(window.evaluation._add_eval_paths({results(lines, header)}), 1);
+    wait_until_idle(window);
     QCOMPARE(window.evaluation.category_status_label->text(), status);
     QCOMPARE(chip_texts(window), chips);
     QCOMPARE(window.evaluation.eval_files_hint->text(), QStringLiteral("1 CSV-Datei(en) geladen"));
@@ -345,6 +352,7 @@ void TestEvaluationPage::refusals_without_files() {
     RecordingWindow window;
     const QStringList before = page_texts(window);
     click(window, button);
+    wait_until_idle(window);
     QCOMPARE(window.boxes.size(), 1);
     QCOMPARE(window.boxes[0].icon, QMessageBox::Warning);
     QCOMPARE(window.boxes[0].title, title);
@@ -357,6 +365,7 @@ void TestEvaluationPage::refusals_without_files() {
 void TestEvaluationPage::missing_categories_refuse_both_runs() {
     RecordingWindow window;
     window.evaluation._add_eval_paths({results(results_lines({"Sprint", "Weitsprung"}))});
+    wait_until_idle(window);
     window._set_status(QStringLiteral("vorher"));
     const QString out = dir_.filePath(QStringLiteral("refused.xlsx"));
     window.evaluation.eval_output->setText(out);
@@ -405,6 +414,7 @@ void TestEvaluationPage::stale_marking() {
 
     RecordingWindow window;
     window.evaluation._add_eval_paths({results(results_lines(kAllFour))});
+    wait_until_idle(window);
     // The profile just built is shown, with the note below it.
     const QString summary = window.evaluation.profile_status_label->text();
     QVERIFY2(summary.startsWith("4 Disziplin(en) im Profil\nBallwurf: "), qPrintable(summary));
@@ -416,6 +426,7 @@ void TestEvaluationPage::stale_marking() {
     const QString group_preview = window.evaluation.group_preview_label->text();
 
     action(window);
+    wait_until_idle(window);
     QCOMPARE(stale_note(window), kStale);
     QCOMPARE(window.evaluation.profile_status_label->text(), summary);
     QCOMPARE(window.evaluation.group_preview_label->text() != group_preview, group_preview_changes);
@@ -429,6 +440,7 @@ void TestEvaluationPage::stale_marking() {
 void TestEvaluationPage::rejected_dialogs_change_nothing() {
     RecordingWindow window;
     window.evaluation._add_eval_paths({results(results_lines(kAllFour))});
+    wait_until_idle(window);
     window.evaluation.group_configs["Klasse"] = {{"5a", "5b"}};
     window.evaluation._update_group_preview();
     window.evaluation._refresh_profile_table();
@@ -441,7 +453,8 @@ void TestEvaluationPage::rejected_dialogs_change_nothing() {
         QTest::mouseClick(find_button(dialog, QStringLiteral("Abbrechen")), Qt::LeftButton);
     });
     click(window, "Gruppen konfigurieren…");
-    QVERIFY(reset_then_cancel.answered());
+    wait_until_idle(window);
+    QVERIFY(reset_then_cancel.answered_soon());
     QCOMPARE(page_texts(window), before);
     QCOMPARE(window.evaluation.group_configs.value("Klasse"), (QList<QStringList>{{"5a", "5b"}}));
 
@@ -454,7 +467,8 @@ void TestEvaluationPage::rejected_dialogs_change_nothing() {
         QTest::mouseClick(find_button(dialog, QStringLiteral("Abbrechen")), Qt::LeftButton);
     });
     click(window, "Profil öffnen…");
-    QVERIFY(edit_then_cancel.answered());
+    wait_until_idle(window);
+    QVERIFY(edit_then_cancel.answered_soon());
     QCOMPARE(page_texts(window), before);
     QCOMPARE(window.evaluation.profile, profile_before);
     QVERIFY(window.boxes.isEmpty());
@@ -465,6 +479,7 @@ void TestEvaluationPage::profile_dialog_edits_reach_the_runs() {
     // The file cannot be read when it is added, so no profile is built; the teacher is told.
     const QString path = dir_.filePath(QStringLiteral("spaeter.csv"));
     window.evaluation._add_eval_paths({path});
+    wait_until_idle(window);
     QVERIFY(window.evaluation.profile.isEmpty());
     QCOMPARE(window.boxes.size(), 1);
     QVERIFY(window.boxes[0].text.contains(QStringLiteral("spaeter.csv")));
@@ -490,7 +505,8 @@ void TestEvaluationPage::profile_dialog_edits_reach_the_runs() {
         QTest::mouseClick(find_button(dialog, QStringLiteral("Übernehmen")), Qt::LeftButton);
     });
     click(window, "Profil öffnen…");
-    QVERIFY(edit.answered());
+    wait_until_idle(window);
+    QVERIFY(edit.answered_soon());
     QCOMPARE(rows_offered, 4);
     QCOMPARE(window.evaluation.profile.value("Sprint").direction, QStringLiteral("min"));
     QCOMPARE(window.evaluation._build_preview_options().profile.value("Sprint").direction,
@@ -502,6 +518,7 @@ void TestEvaluationPage::profile_dialog_edits_reach_the_runs() {
     // Adding a file, and removing it again, keeps the edit of a discipline still present.
     const QString more = results(results_lines({"Hochsprung"}));
     window.evaluation._add_eval_paths({more});
+    wait_until_idle(window);
     QCOMPARE(window.evaluation.profile.size(), 5);
     QCOMPARE(window.evaluation.profile.value("Sprint").direction, QStringLiteral("min"));
     window.show();
@@ -509,6 +526,7 @@ void TestEvaluationPage::profile_dialog_edits_reach_the_runs() {
     window.stack->setCurrentIndex(page_index(Page::Evaluation));
     click_item(window.evaluation.eval_file_list, more);
     click(window, "Auswahl entfernen");
+    wait_until_idle(window);
     QCOMPARE(window.evaluation.eval_files.size(), 1);
     QCOMPARE(window.evaluation.profile.size(), 4);
     QCOMPARE(window.evaluation.profile.value("Sprint").direction, QStringLiteral("min"));
@@ -516,6 +534,7 @@ void TestEvaluationPage::profile_dialog_edits_reach_the_runs() {
     // "Profil neu aufbauen" throws the edit away.
     window._set_status(QString());
     click(window, "Profil neu aufbauen");
+    wait_until_idle(window);
     QCOMPARE(window.evaluation.profile,
              fxl::services::build_profile(*window.evaluation.cached_raw_df));
     QCOMPARE(window.evaluation.profile.value("Sprint").direction, QStringLiteral("max"));
@@ -566,6 +585,7 @@ void TestEvaluationPage::unreadable_results_file() {
         fxl::test::write_file(dir_.path(), QStringLiteral("kaputt_%1.csv").arg(++files_), content));
     const QString name = QFileInfo(bad).fileName();
     window.evaluation._add_eval_paths({good, bad});
+    wait_until_idle(window);
 
     QCOMPARE(window.boxes.size(), 1);
     QCOMPARE(window.boxes[0].icon, QMessageBox::Warning);
@@ -605,6 +625,7 @@ void TestEvaluationPage::unreadable_results_file() {
     // Without the readable file, "Vorschau" names the unreadable one beside the missing categories.
     list->item(0)->setSelected(true);
     click(window, "Auswahl entfernen");
+    wait_until_idle(window);
     QCOMPARE(item_texts(list), QStringList{bad + QStringLiteral("  – nicht lesbar")});
     QCOMPARE(chip_texts(window),
              (QStringList{"Sprint fehlt", "Sprung fehlt", "Wurf fehlt", "Ausdauer fehlt"}));
@@ -620,6 +641,7 @@ void TestEvaluationPage::unreadable_results_file() {
     write(name, (QStringList{kHeader} + results_lines(kAllFour)).join(u'\n') + u'\n');
     window.boxes.clear();
     click(window, "Profil neu aufbauen");
+    wait_until_idle(window);
     QVERIFY(window.boxes.isEmpty());
     QCOMPARE(item_texts(list), QStringList{bad});
     QCOMPARE(list->item(0)->toolTip(), QString());
@@ -630,6 +652,7 @@ void TestEvaluationPage::vanished_file_is_named_by_every_reading() {
     RecordingWindow window;
     const QString path = results(results_lines(kAllFour));
     window.evaluation._add_eval_paths({path});
+    wait_until_idle(window);
     QCOMPARE(window.evaluation.profile.size(), 4);
 
     // The file vanishes: each reading names it; the chips follow what can be read.
@@ -637,6 +660,7 @@ void TestEvaluationPage::vanished_file_is_named_by_every_reading() {
     for (const QString button : {"Profil neu aufbauen", "Rohdaten", "Gruppen konfigurieren…"}) {
         window.boxes.clear();
         click(window, button);
+        wait_until_idle(window);
         QCOMPARE(window.boxes.size(), 1);
         QCOMPARE(window.boxes[0].title, QStringLiteral("Hinweis"));
         QVERIFY2(window.boxes[0].text.contains(QFileInfo(path).fileName()),
@@ -650,6 +674,7 @@ void TestEvaluationPage::vanished_file_is_named_by_every_reading() {
     // Silently, through removing nothing: no message at all.
     window.boxes.clear();
     click(window, "Auswahl entfernen");
+    wait_until_idle(window);
     QVERIFY(window.boxes.isEmpty());
     QCOMPARE(window.status(), QStringLiteral("0 Datei(en) entfernt."));
 }
@@ -660,12 +685,14 @@ void TestEvaluationPage::remove_selected_files() {
     const QString jumps = results(results_lines({"Weitsprung"}));
     const QString rest = results(results_lines({"Ballwurf", "Dauerlauf"}));
     QCOMPARE(window.evaluation._add_eval_paths({sprint, jumps, rest}), 3);
+    wait_until_idle(window);
     QCOMPARE(window.evaluation.category_status_label->text(),
              QStringLiteral("Alle Pflichtkategorien sind vorhanden."));
 
     window.evaluation.eval_file_list->item(0)->setSelected(true);
     window.evaluation.eval_file_list->item(2)->setSelected(true);
     click(window, "Auswahl entfernen");
+    wait_until_idle(window);
     QCOMPARE(window.evaluation.eval_files, QStringList{jumps});
     QCOMPARE(window.evaluation.eval_file_list->count(), 1);
     QCOMPARE(window.evaluation.eval_file_list->item(0)->text(), jumps);
@@ -679,6 +706,7 @@ void TestEvaluationPage::remove_selected_files() {
     // Without a selection the results are still read again and the count is 0.
     window.evaluation.cached_raw_df.reset();
     click(window, "Auswahl entfernen");
+    wait_until_idle(window);
     QCOMPARE(window.status(), QStringLiteral("0 Datei(en) entfernt."));
     QVERIFY(window.evaluation.cached_raw_df.has_value());
     QCOMPARE(window.evaluation.eval_files, QStringList{jumps});
@@ -686,6 +714,7 @@ void TestEvaluationPage::remove_selected_files() {
     // The last file removed: nothing left, every chip reads "fehlt".
     window.evaluation.eval_file_list->item(0)->setSelected(true);
     click(window, "Auswahl entfernen");
+    wait_until_idle(window);
     QVERIFY(window.evaluation.eval_files.isEmpty());
     QVERIFY(window.evaluation.profile.isEmpty());
     QVERIFY(!window.evaluation.cached_raw_df);
@@ -704,6 +733,7 @@ void TestEvaluationPage::import_through_assistant() {
     const QString fresh = results(results_lines(kAllFour));
     const QString text_file = write(QStringLiteral("notizen.txt"), QStringLiteral("x\n"));
     window.evaluation._add_eval_paths({listed});
+    wait_until_idle(window);
 
     // Cancelling the file dialog opens no assistant.
     window.open_files_answer.clear();
@@ -729,7 +759,8 @@ void TestEvaluationPage::import_through_assistant() {
         QTest::mouseClick(find_button(dialog, QStringLiteral("Import übernehmen")), Qt::LeftButton);
     });
     click(window, "CSV-Dateien importieren…");
-    QVERIFY(take.answered());
+    QVERIFY(take.answered_soon());
+    wait_until_idle(window);
     QCOMPARE(window.evaluation.eval_files, (QStringList{listed, fresh}));
     QCOMPARE(window.status(), QStringLiteral("1 Auswertungsdatei(en) per Assistent übernommen."));
     QCOMPARE(window.evaluation.category_status_label->text(),
@@ -741,6 +772,7 @@ void TestEvaluationPage::import_through_assistant() {
 void TestEvaluationPage::group_configuration_per_basis() {
     RecordingWindow window;
     window.evaluation._add_eval_paths({results(results_lines(kAllFour))});
+    wait_until_idle(window);
     window.evaluation.cached_raw_df.reset();
 
     // The dialog offers the classes present; two of them are combined.
@@ -757,7 +789,8 @@ void TestEvaluationPage::group_configuration_per_basis() {
         QTest::mouseClick(find_button(dialog, QStringLiteral("Übernehmen")), Qt::LeftButton);
     });
     click(window, "Gruppen konfigurieren…");
-    QVERIFY(combine.answered());
+    wait_until_idle(window);
+    QVERIFY(combine.answered_soon());
     QCOMPARE(title, QStringLiteral("Wertungsgruppen konfigurieren – Klasse"));
     QCOMPARE(offered, (QStringList{"5a", "5b"}));
     QVERIFY(window.evaluation.cached_raw_df.has_value()); // read anew
@@ -778,7 +811,8 @@ void TestEvaluationPage::group_configuration_per_basis() {
         QTest::mouseClick(find_button(dialog, QStringLiteral("Übernehmen")), Qt::LeftButton);
     });
     click(window, "Gruppen konfigurieren…");
-    QVERIFY(day.answered());
+    wait_until_idle(window);
+    QVERIFY(day.answered_soon());
     QCOMPARE(window.evaluation.age_reference, QDate(2026, 6, 12));
     QCOMPARE(window.evaluation._build_preview_options().age_reference,
              std::optional<QDate>(QDate(2026, 6, 12)));
@@ -837,7 +871,8 @@ void TestEvaluationPage::age_groups_follow_the_date_chosen() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     click(window, "Gruppen konfigurieren…");
-    QVERIFY(combine.answered());
+    wait_until_idle(window);
+    QVERIFY(combine.answered_soon());
     QCOMPARE(offered, (QStringList{"12", "13", "14"}));
     QCOMPARE(window.evaluation.age_reference, QDate(2027, 6, 1));
     QCOMPARE(window.evaluation.group_configs.value("Alter"), (QList<QStringList>{{"13", "14"}}));
@@ -848,6 +883,7 @@ void TestEvaluationPage::options_follow_the_page() {
     RecordingWindow window;
     const QString path = results(results_lines(kAllFour));
     window.evaluation._add_eval_paths({path});
+    wait_until_idle(window);
     window.evaluation.profile[QStringLiteral("Sprint")].direction.clear();
     window.evaluation.profile[QStringLiteral("Sprint")].scoring_mode.clear();
     window.evaluation.eval_output->setText(QStringLiteral("  /tmp/ziel.xlsx "));
@@ -904,6 +940,7 @@ void TestEvaluationPage::export_to_workbook() {
 
     RecordingWindow window;
     window.evaluation._add_eval_paths({results(results_lines(kAllFour))});
+    wait_until_idle(window);
     const QString folder = dir_.filePath(QString::fromLatin1(QTest::currentDataTag()));
     const QString out = QDir(folder).filePath(QStringLiteral("sportfest.xlsx"));
     if (!blocked.isEmpty()) {
@@ -976,6 +1013,7 @@ void TestEvaluationPage::empty_export_claims_no_handover() {
     RecordingWindow window;
     const QString path = results(results_lines(kAllFour));
     window.evaluation._add_eval_paths({path});
+    wait_until_idle(window);
     window.evaluation.eval_output->setText(dir_.filePath(QStringLiteral("leer/auswertung.xlsx")));
     click(window, "Auswertung erstellen");
     wait_for_task(window);
@@ -999,6 +1037,7 @@ void TestEvaluationPage::empty_export_claims_no_handover() {
 void TestEvaluationPage::failing_export_keeps_latest_results() {
     RecordingWindow window;
     window.evaluation._add_eval_paths({results(results_lines(kAllFour))});
+    wait_until_idle(window);
     const ModalAnswer answer6([](QDialog* dialog) { dialog->accept(); });
     click(window, "Vorschau");
     wait_for_task(window);
@@ -1034,6 +1073,7 @@ void TestEvaluationPage::failing_export_keeps_latest_results() {
 void TestEvaluationPage::ranking_preview_grouped_by_evaluation_class() {
     RecordingWindow window;
     window.evaluation._add_eval_paths({results(results_lines(kAllFour))});
+    wait_until_idle(window);
     QString title;
     QString group_column;
     QStringList labels;
@@ -1133,6 +1173,7 @@ void TestEvaluationPage::empty_ranking_preview() {
     RecordingWindow window;
     const QString path = results(results_lines(kAllFour));
     window.evaluation._add_eval_paths({path});
+    wait_until_idle(window);
     const ModalAnswer answer8([](QDialog* dialog) { dialog->accept(); });
     click(window, "Vorschau");
     wait_for_task(window);
@@ -1172,6 +1213,7 @@ void TestEvaluationPage::left_out_discipline_is_named() {
     }
     RecordingWindow window;
     window.evaluation._add_eval_paths({results(lines)});
+    wait_until_idle(window);
     const QString notice = QStringLiteral("Die Disziplin „Seilspringen“ wurde nicht gewertet, weil "
                                           "keines ihrer Ergebnisse eine lesbare Zahl enthält.");
 
@@ -1194,7 +1236,11 @@ void TestEvaluationPage::left_out_discipline_is_named() {
     wait_for_task(window);
     QTRY_COMPARE_WITH_TIMEOUT(window.boxes.size(), 1, kTaskTimeout);
     QCOMPARE(window.boxes[0].title, QStringLiteral("Erfolgreich"));
-    QVERIFY2(window.boxes[0].text.endsWith(QStringLiteral("übernommen.\n\nHinweis: ") + notice),
+    // The data check names the discipline too, and the box points to it.
+    QVERIFY2(window.boxes[0].text.endsWith(
+                 QStringLiteral("übernommen.\n\nHinweis: ") + notice +
+                 QStringLiteral("\n\n1 Hinweis zur Datenlage – zu sehen unter dem Knopf "
+                                "„Auswertung erstellen“.")),
              qPrintable(window.boxes[0].text));
     QVERIFY(
         !window.evaluation.preview_summary_df.has_column(QStringLiteral("Punkte_Seilspringen")));
@@ -1217,6 +1263,7 @@ void TestEvaluationPage::run_end_keeps_what_changed_meanwhile() {
     const QString three = results(results_lines({"Sprint", "Weitsprung", "Ballwurf"}));
     const QString endurance = results(results_lines({"Dauerlauf"}));
     window.evaluation._add_eval_paths({three, endurance});
+    wait_until_idle(window);
     QCOMPARE(chip_texts(window), (QStringList{"Sprint ✓", "Sprung ✓", "Wurf ✓", "Ausdauer ✓"}));
 
     // The workbook's write waits until the teacher has changed the page. A failed check below
@@ -1239,22 +1286,213 @@ void TestEvaluationPage::run_end_keeps_what_changed_meanwhile() {
 
     click_item(window.evaluation.eval_file_list, endurance);
     click(window, "Auswahl entfernen");
+    // The reading of the shorter list waits behind the export, and is not refused.
+    QVERIFY(window.boxes.isEmpty());
+    QCOMPARE(window.evaluation.category_status_label->text(),
+             QStringLiteral("Die Dateien werden gelesen…"));
     window.evaluation.profile[QStringLiteral("Sprint")].direction = QStringLiteral("min");
-    const auto profile_meanwhile = window.evaluation.profile;
-    const int rows_meanwhile = window.evaluation.cached_raw_df->row_count();
     go_on.release();
     wait_for_task(window);
 
     QCOMPARE(window.boxes.size(), 1);
     QCOMPARE(window.boxes[0].title, QStringLiteral("Erfolgreich"));
     QCOMPARE(window.evaluation.eval_files, QStringList{three});
-    QCOMPARE(window.evaluation.profile, profile_meanwhile);
-    QCOMPARE(window.evaluation.cached_raw_df->row_count(), rows_meanwhile);
+    // The page holds the reading of the files as they are now, with the teacher's edit.
+    QCOMPARE(window.evaluation.profile.keys(), (QStringList{"Ballwurf", "Sprint", "Weitsprung"}));
+    QCOMPARE(window.evaluation.profile.value("Sprint").direction, QStringLiteral("min"));
+    QCOMPARE(window.evaluation.cached_raw_df->row_count(),
+             fxl::services::read_eval_files({three}).table.row_count());
     QCOMPARE(chip_texts(window), (QStringList{"Sprint ✓", "Sprung ✓", "Wurf ✓", "Ausdauer fehlt"}));
     // The run's results are taken over and marked as no longer matching the page.
     QVERIFY(window.evaluation.preview_summary_df.has_column(QStringLiteral("Punkte_Dauerlauf")));
     QCOMPARE(window.certificate.certificate_source_df.row_count(), 8);
     QCOMPARE(stale_note(window), kStale);
+}
+
+namespace {
+
+QString check_fixture(const QString& name) {
+    return QStringLiteral(FXL_TEST_FIXTURES "/data_check/") + name;
+}
+
+// What the teacher sees in the findings dialog: the intro, each tab with its column titles and
+// rows ("a | b | c").
+struct SeenFindings {
+    QString intro;
+    QStringList tabs;
+    QMap<QString, QStringList> tables; // tab title -> header line, then the rows
+    QString saved;
+};
+
+SeenFindings look_at(fxl::app::DataFindingsDialog* dialog) {
+    SeenFindings seen;
+    seen.intro = dialog->intro_label->text();
+    for (int t = 0; t < dialog->tabs->count(); ++t) {
+        const QString title = dialog->tabs->tabText(t);
+        seen.tabs << title;
+        const auto* view = dialog->tabs->widget(t)->findChild<QTableView*>();
+        QStringList lines;
+        QStringList header;
+        const QAbstractItemModel* model = view->model();
+        for (int c = 0; c < model->columnCount(); ++c) {
+            header << model->headerData(c, Qt::Horizontal).toString();
+        }
+        lines << header.join(QStringLiteral(" | "));
+        for (int r = 0; r < model->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < model->columnCount(); ++c) {
+                cells << model->index(r, c).data().toString();
+            }
+            lines << cells.join(QStringLiteral(" | "));
+        }
+        seen.tables.insert(title, lines);
+    }
+    return seen;
+}
+
+} // namespace
+
+// The fixture school with one case of each finding, its student list on the QR page and a file
+// that cannot be read: the page shows one line with the count, the line opens one tab per kind,
+// the findings are saved as CSV, and the export goes ahead all the same.
+void TestEvaluationPage::data_check_line_and_dialog() {
+    RecordingWindow window;
+    const QString broken = fxl::test::write_file(dir_.path(), QStringLiteral("leer.csv"), "");
+    window.evaluation._add_eval_paths({check_fixture("ergebnisse_station_a.csv"),
+                                       check_fixture("ergebnisse_station_b.csv"), broken});
+    window.qr._add_student_paths({check_fixture("schuelerliste.csv")});
+    choose(window.evaluation.cmb_group_basis, QStringLiteral("Jahrgang"));
+    wait_until_idle(window);
+    window.boxes.clear(); // the unreadable file was named as it was read
+    window.stack->setCurrentIndex(page_index(Page::Evaluation));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!window.evaluation.btn_findings->isVisible());
+
+    const ModalAnswer close_preview([](QDialog* dialog) { dialog->accept(); });
+    click(window, "Vorschau");
+    wait_for_task(window);
+    QTRY_VERIFY_WITH_TIMEOUT(close_preview.answered(), kTaskTimeout);
+    QPushButton* line = button(window, "15 Hinweise zur Datenlage – anzeigen…");
+    QVERIFY(line != nullptr);
+    QVERIFY(line->isVisible());
+
+    const QString csv = dir_.filePath(QStringLiteral("hinweise/datenlage"));
+    window.save_file_answer = csv;
+    SeenFindings seen;
+    QStringList boxes_while_open;
+    const ModalAnswer read([&](QDialog* dialog) {
+        auto* findings = qobject_cast<fxl::app::DataFindingsDialog*>(dialog);
+        QVERIFY(findings != nullptr);
+        QCOMPARE(findings->windowTitle(), QStringLiteral("Hinweise zur Datenlage"));
+        for (const QTableView* view : findings->views) {
+            QVERIFY(!view->verticalHeader()->isVisible()); // the standard table settings
+            QVERIFY(view->alternatingRowColors());
+        }
+        // An input file is never replaced by the findings.
+        window.save_file_answer = check_fixture("schuelerliste.csv");
+        QTest::mouseClick(find_button(dialog, QStringLiteral("Als CSV speichern…")),
+                          Qt::LeftButton);
+        boxes_while_open = window.shown();
+        QVERIFY(findings->saved_label->text().isEmpty());
+        window.save_file_answer = csv;
+        QTest::mouseClick(find_button(dialog, QStringLiteral("Als CSV speichern…")),
+                          Qt::LeftButton);
+        seen = look_at(findings);
+        seen.saved = findings->saved_label->text();
+        QTest::mouseClick(find_button(dialog, QStringLiteral("Schließen")), Qt::LeftButton);
+    });
+    QTest::mouseClick(line, Qt::LeftButton);
+    QVERIFY(read.answered_soon());
+
+    QVERIFY2(seen.intro.startsWith(QStringLiteral("15 Hinweise zur Datenlage: ")),
+             qPrintable(seen.intro));
+    QVERIFY2(
+        seen.intro.endsWith(QStringLiteral("Verglichen mit der Schülerliste der QR-Vorbereitung.")),
+        qPrintable(seen.intro));
+    QCOMPARE(seen.tabs, (QStringList{"Übersprungene Zeilen (3)", "Nicht lesbare Ergebnisse (2)",
+                                     "Fehlende Ergebnisse (4)", "Fehlende Angaben (2)",
+                                     "Mögliche Doppelungen (2)", "Nur auf der Liste (1)",
+                                     "Nicht auf der Liste (1)"}));
+    QCOMPARE(seen.tables.value("Fehlende Ergebnisse (4)"),
+             (QStringList{"Nachname | Vorname | Klasse | Geschlecht | Wertungsklasse | Fehlende "
+                          "Disziplinen",
+                          "Dorn | Clara | 5a | w | 2014 / Mädchen | Ballwurf",
+                          "Ernst | David | 5a | m | 2014 / Jungen | Weitsprung",
+                          "Kühn | Jonas | 5b | m | 2013 / Jungen | Ballwurf, Dauerlauf",
+                          "Kühn | jonas | 5b | m | 2013 / Jungen | Sprint, Weitsprung"}));
+    const QStringList skipped = seen.tables.value("Übersprungene Zeilen (3)");
+    QCOMPARE(skipped.size(), 4);
+    QCOMPARE(skipped[0], QStringLiteral("Datei | Nachname | Vorname | Klasse | Geschlecht | "
+                                        "Geburtstag | Angabe"));
+    QVERIFY2(skipped[1].startsWith(
+                 QStringLiteral("leer.csv |  |  |  |  |  | Datei nicht ausgewertet: ")),
+             qPrintable(skipped[1]));
+    QCOMPARE(seen.tables.value("Nur auf der Liste (1)").value(1),
+             QStringLiteral("Lang | Karl | 5a | m | 15.03.2014 | schuelerliste.csv | kein "
+                            "Ergebnis"));
+    QCOMPARE(boxes_while_open.size(), 1);
+    QVERIFY2(boxes_while_open[0].startsWith(QStringLiteral("Fehler: Die Ausgabedatei")),
+             qPrintable(boxes_while_open[0]));
+    QCOMPARE(seen.saved, QStringLiteral("Gespeichert: ") + QDir::toNativeSeparators(csv + ".csv"));
+    const QStringList lines =
+        QString::fromUtf8(fxl::test::read_file(csv + ".csv")).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 16);
+    QVERIFY(lines[1].startsWith(QStringLiteral("Übersprungene Zeilen;;;;;;;;leer.csv;")));
+    QVERIFY(window.file_dialogs.contains(QStringLiteral("Hinweise als CSV speichern")));
+
+    // Nothing blocks the export; its box points to the line.
+    window.boxes.clear();
+    window.evaluation.eval_output->setText(dir_.filePath(QStringLiteral("check/auswertung.xlsx")));
+    // "Als CSV speichern…" proposes the findings beside the workbook.
+    QCOMPARE(window.evaluation._findings_csv_path(),
+             dir_.filePath(QStringLiteral("check/auswertung_datenlage.csv")));
+    click(window, "Auswertung erstellen");
+    wait_for_task(window);
+    QTRY_COMPARE_WITH_TIMEOUT(window.boxes.size(), 1, kTaskTimeout);
+    QCOMPARE(window.boxes[0].title, QStringLiteral("Erfolgreich"));
+    QVERIFY2(window.boxes[0].text.endsWith(QStringLiteral(
+                 "15 Hinweise zur Datenlage – zu sehen unter dem Knopf „Auswertung erstellen“.")),
+             qPrintable(window.boxes[0].text));
+    QVERIFY(QFileInfo::exists(dir_.filePath(QStringLiteral("check/auswertung.xlsx"))));
+    QVERIFY(line->isVisible());
+
+    // The list removed on the QR page: the next run compares with nothing and says how to.
+    window.stack->setCurrentIndex(page_index(Page::Qr));
+    click_item(window.qr.student_file_list, window.qr.student_files.first());
+    QTest::mouseClick(find_button(window.stack->widget(page_index(Page::Qr)),
+                                  QStringLiteral("Auswahl entfernen")),
+                      Qt::LeftButton);
+    window.stack->setCurrentIndex(page_index(Page::Evaluation));
+    const ModalAnswer close_again([](QDialog* dialog) { dialog->accept(); });
+    click(window, "Vorschau");
+    wait_for_task(window);
+    QTRY_VERIFY_WITH_TIMEOUT(close_again.answered(), kTaskTimeout);
+    QCOMPARE(line->text(), QStringLiteral("12 Hinweise zur Datenlage – anzeigen…"));
+    const ModalAnswer read_again([&seen](QDialog* dialog) {
+        seen = look_at(qobject_cast<fxl::app::DataFindingsDialog*>(dialog));
+        dialog->accept();
+    });
+    QTest::mouseClick(line, Qt::LeftButton);
+    QVERIFY(read_again.answered_soon());
+    QCOMPARE(seen.tabs.size(), 5);
+    QVERIFY2(seen.intro.endsWith(QStringLiteral("die auf der Seite QR-Vorbereitung geladen sind.")),
+             qPrintable(seen.intro));
+}
+
+void TestEvaluationPage::clean_results_show_no_data_check_line() {
+    RecordingWindow window;
+    window.evaluation._add_eval_paths({results(results_lines(kAllFour))});
+    wait_until_idle(window);
+    window.stack->setCurrentIndex(page_index(Page::Evaluation));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const ModalAnswer close_preview([](QDialog* dialog) { dialog->accept(); });
+    click(window, "Vorschau");
+    wait_for_task(window);
+    QTRY_VERIFY_WITH_TIMEOUT(close_preview.answered(), kTaskTimeout);
+    QVERIFY(!window.evaluation.btn_findings->isVisible());
+    QCOMPARE(window.evaluation.latest_findings.total(), 0);
 }
 
 QTEST_MAIN(TestEvaluationPage)

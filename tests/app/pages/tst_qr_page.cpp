@@ -746,9 +746,9 @@ void TestQrPage::second_start_is_refused_and_the_first_export_finishes() {
 
     release.release();
     QTRY_VERIFY_WITH_TIMEOUT(!window.current_worker, 20000);
-    QCOMPARE(progress.size(), 2);
-    QCOMPARE(progress[0][0].toString(), "Erzeuge QR-PDF…");
-    QCOMPARE(progress[1][0].toString(), "Erzeuge Klassen-PDFs…");
+    // The first write comes after the drawing, whose text was sent before the spy listened.
+    QCOMPARE(progress.size(), 1);
+    QCOMPARE(progress[0][0].toString(), "Erzeuge Klassen-PDFs…");
     QCOMPARE(window.boxes.size(), 2);
     QCOMPARE(window.boxes[1].title, "Erfolgreich");
     QCOMPARE(window.status(), "QR-Export fertig.");

@@ -95,6 +95,7 @@ void TestKeyboard::tab_chain() {
     RecordingWindow window;
     window.evaluation._add_eval_paths(
         {kExamples + QStringLiteral("/ergebnisse_sportfest_2026.csv")});
+    wait_until_idle(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.activateWindow();

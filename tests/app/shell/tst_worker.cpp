@@ -4,10 +4,13 @@
 #include "fxl_modern/core/default_paths.h"
 #include "fxl_modern/core/errors.h"
 #include "fxl_modern/services/progress.h"
+#include "fxl_modern/services/save_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
@@ -36,6 +39,36 @@ void run_to_end(RecordingWindow& window, WorkerThread::Task task,
     QTRY_VERIFY_WITH_TIMEOUT(!window.current_worker, 10000);
 }
 
+QByteArray file_content(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A task that writes "neu" into `path`, either before its first progress text or after it,
+// and in between waits at `gate`, so that the test can act while it runs.
+WorkerThread::Task writing_task(const fxl::services::ProgressFn& progress, QSemaphore& gate,
+                                const QString& path, bool write_first) {
+    return [progress, &gate, path, write_first] {
+        if (write_first) {
+            fxl::services::save_file_atomically(path, "neu");
+        }
+        fxl::services::_p(QStringLiteral("Schritt 1/4…"), progress);
+        gate.acquire();
+        fxl::services::_p(QStringLiteral("Schritt 2/4…"), progress);
+        fxl::services::save_file_atomically(path, "neu");
+        return QVariant(1);
+    };
+}
+
+QPushButton* cancel_button(RecordingWindow& window) {
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Abbrechen")) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestWorker : public QObject {
@@ -54,6 +87,11 @@ private slots:
     void status_line_tells_what_runs();
     void progress_in_order_and_dropped_after_clear();
     void open_offer();
+    void cancel_data();
+    void cancel();
+    void close_while_a_task_runs_data();
+    void close_while_a_task_runs();
+    void reads_wait_or_are_refused();
 };
 
 void TestWorker::report_form_data() {
@@ -354,6 +392,159 @@ void TestWorker::open_offer() {
     QCOMPARE(window.boxes[5].text,
              QStringLiteral("Die Datei wurde nicht gefunden:\n") + QDir::toNativeSeparators(file));
     QCOMPARE(window.opened.size(), 2);
+}
+
+void TestWorker::cancel_data() {
+    QTest::addColumn<bool>("write_first");
+    QTest::addColumn<QByteArray>("content_at_end");
+    QTest::addColumn<QString>("status_after_click");
+    QTest::addColumn<QString>("status_at_end");
+
+    // Nothing written yet: the task stops at its next progress point, the old file stays.
+    QTest::newRow("before writing") << false << QByteArray("alt") << "Wird abgebrochen…"
+                                    << "Abgebrochen.";
+    // Once a file is written the task finishes, so no half set of outputs is left behind.
+    QTest::newRow("while writing")
+        << true << QByteArray("neu")
+        << "Die Dateien werden bereits geschrieben – der Vorgang wird noch zu Ende geführt."
+        << "Fertig.";
+}
+
+void TestWorker::cancel() {
+    QFETCH(bool, write_first);
+    QFETCH(QByteArray, content_at_end);
+    QFETCH(QString, status_after_click);
+    QFETCH(QString, status_at_end);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ergebnis.csv"));
+    fxl::services::save_file_atomically(path, "alt");
+
+    RecordingWindow window;
+    window.show();
+    QPushButton* cancel = cancel_button(window);
+    QVERIFY(cancel);
+    QVERIFY(!cancel->isVisible());
+    QVERIFY(!window.task_progress->isVisible());
+
+    QSemaphore gate;
+    bool succeeded = false;
+    window._start_worker(writing_task(window._progress_callback(), gate, path, write_first),
+                         [&](const QVariant&) {
+                             succeeded = true;
+                             window._set_status(QStringLiteral("Fertig."));
+                         });
+    // While it runs: the button, the bar and the busy cursor.
+    QVERIFY(cancel->isVisible());
+    QVERIFY(window.task_progress->isVisible());
+    QCOMPARE(window.cursor().shape(), Qt::BusyCursor);
+    QTRY_COMPARE_WITH_TIMEOUT(window.status(), QStringLiteral("Schritt 1/4…"), 10000);
+    QCOMPARE(window.task_progress->maximum(), 4);
+    QCOMPARE(window.task_progress->value(), 1);
+
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QCOMPARE(window.status(), status_after_click);
+    QVERIFY(!cancel->isEnabled());
+    gate.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.current_worker, 10000);
+
+    QCOMPARE(window.status(), status_at_end);
+    QCOMPARE(succeeded, write_first);
+    QCOMPARE(file_content(path), content_at_end);
+    QCOMPARE(window.shown(), QStringList());
+    QVERIFY(!cancel->isVisible());
+    QVERIFY(!window.task_progress->isVisible());
+    QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
+
+    // The next task can be cancelled again.
+    QVERIFY(window._start_worker([] { return QVariant(); }));
+    QVERIFY(cancel->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!window.current_worker, 10000);
+}
+
+void TestWorker::close_while_a_task_runs_data() {
+    QTest::addColumn<bool>("cancel_and_close");
+    QTest::addColumn<QByteArray>("content_at_end");
+
+    QTest::newRow("cancel and close") << true << QByteArray("alt");
+    QTest::newRow("wait") << false << QByteArray("neu");
+}
+
+void TestWorker::close_while_a_task_runs() {
+    QFETCH(bool, cancel_and_close);
+    QFETCH(QByteArray, content_at_end);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ergebnis.csv"));
+    fxl::services::save_file_atomically(path, "alt");
+    RecordingWindow window;
+    window.show();
+    window.choose_accept = cancel_and_close;
+    QSemaphore gate;
+    window._start_worker(writing_task(window._progress_callback(), gate, path, false));
+    QTRY_COMPARE_WITH_TIMEOUT(window.status(), QStringLiteral("Schritt 1/4…"), 10000);
+
+    // The window stays open while the task runs, whatever the answer.
+    QVERIFY(!window.close());
+    QCOMPARE(window.shown(),
+             QStringList{QStringLiteral("Vorgang läuft: Es läuft noch ein Vorgang. Abbrechen und "
+                                        "schließen, oder warten?")});
+    QVERIFY(window.isVisible());
+    gate.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.current_worker, 10000);
+    // Then it closes by itself, and what the task wrote is complete or nothing.
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+    QCOMPARE(file_content(path), content_at_end);
+
+    // Closing without a task asks nothing.
+    RecordingWindow idle;
+    idle.show();
+    QVERIFY(idle.close());
+    QVERIFY(idle.boxes.isEmpty());
+}
+
+// A read the window starts on its own waits behind the running task and then runs; one the
+// teacher asks for is refused like any task. A read offers no cancel, and closing during it
+// asks nothing: the window closes once it has ended.
+void TestWorker::reads_wait_or_are_refused() {
+    RecordingWindow window;
+    window.show();
+    QSemaphore gate;
+    QStringList order;
+    QVERIFY(window._start_worker(
+        [&gate] {
+            gate.acquire();
+            return QVariant();
+        },
+        [&order](const QVariant&) { order << QStringLiteral("Export"); }));
+
+    QVERIFY(!window._start_read([] { return QVariant(); },
+                                [&order](const QVariant&) { order << QStringLiteral("abgelehnt"); },
+                                false));
+    QCOMPARE(window.shown(), QStringList{QStringLiteral("Hinweis: Es läuft bereits ein Vorgang.")});
+    QSemaphore read_gate;
+    QVERIFY(window._start_read(
+        [&read_gate] {
+            read_gate.acquire();
+            return QVariant();
+        },
+        [&order](const QVariant&) { order << QStringLiteral("Lesen"); }, true));
+    QCOMPARE(window.shown().size(), 1);
+
+    gate.release();
+    // The read follows the export, in the same slot, and shows no cancel button.
+    QTRY_COMPARE_WITH_TIMEOUT(order, QStringList{QStringLiteral("Export")}, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.current_worker, 10000);
+    QPushButton* cancel = cancel_button(window);
+    QVERIFY(window.task_progress->isVisible());
+    QVERIFY(!cancel->isVisible());
+
+    QVERIFY(!window.close());
+    QCOMPARE(window.shown().size(), 1); // no question
+    QVERIFY(window.isVisible());
+    read_gate.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+    QCOMPARE(order, (QStringList{QStringLiteral("Export"), QStringLiteral("Lesen")}));
 }
 
 QTEST_MAIN(TestWorker)
