@@ -148,12 +148,11 @@ void DisciplineProfileDialog::_build_ui() {
     table = new QTableWidget(0, 8, this);
     table->setHorizontalHeaderLabels({"Disziplin", "Messart", "Richtung", "Wertungsmodus", "N",
                                       "Max. Versuche", "Einheit", "Regel"});
+    // Every column keeps the width of its longest text, the discipline and its rule above all;
+    // the rule takes the room to spare, and a table too narrow for all of them scrolls.
     QHeaderView* header = table->horizontalHeader();
-    for (int col = 0; col < table->columnCount(); ++col) {
-        // The rule is what a teacher checks here: it keeps the width of its longest text.
-        header->setSectionResizeMode(col, col == 0 ? QHeaderView::Stretch
-                                                   : QHeaderView::ResizeToContents);
-    }
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setStretchLastSection(true);
     table->verticalHeader()->setVisible(false);
     table->setAlternatingRowColors(true);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
