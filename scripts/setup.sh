@@ -23,6 +23,8 @@ FXL_WINDOWS_CHECK_PACKAGES=(
 )
 FXL_TEST_PACKAGES=(
     libpoppler-qt6-dev libzxing-dev libbenchmark-dev libxlsxwriter-dev xvfb xauth
+    # a narrow sans-serif ("DejaVu Sans Condensed") for the overview's layout test
+    fonts-dejavu-extra
     "${FXL_PACKAGE_PACKAGES[@]}"
 )
 

@@ -16,18 +16,19 @@
 #include "fxl_modern/core/canonical_columns.h"
 #include "fxl_modern/core/csv_reader.h"
 
-#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QUrl>
@@ -129,6 +130,11 @@ void MainWindow::_build_ui() {
     side->addWidget(side_title);
     for (int i = 0; i < static_cast<int>(kPages.size()); ++i) {
         auto* button = new SidebarButton(QString::fromUtf8(kPages[i].button), sidebar);
+        // Ctrl+1 to Ctrl+4 press the page's button from anywhere in the window.
+        button->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + i)));
+        button->setToolTip(QStringLiteral("%1 öffnen (Strg+%2)")
+                               .arg(QString::fromUtf8(kPages[i].title))
+                               .arg(i + 1));
         connect(button, &QPushButton::clicked, this, [this, i] {
             stack->setCurrentIndex(i);
             // Also when the page was already shown: its button stays checked.
@@ -195,6 +201,12 @@ void MainWindow::_build_ui() {
     status_label = new QLabel(this);
     statusBar()->addPermanentWidget(status_label, 1);
 
+    // A page that scrolls as a whole is no stop of the tab chain (it would take the focus
+    // without showing it); its controls are, and it scrolls to each as it takes the focus.
+    for (QScrollArea* area : stack->findChildren<QScrollArea*>()) {
+        area->setFocusPolicy(Qt::NoFocus);
+    }
+
     connect(stack, &QStackedWidget::currentChanged, this, &MainWindow::_sync_nav_and_title);
     stack->setCurrentIndex(page_index(Page::Dashboard));
     nav_buttons[0]->setChecked(true);
@@ -237,9 +249,7 @@ void MainWindow::_apply_platform_fixes() {
     const PlatformHeights heights = platform_heights();
     raise_minimum_heights(this, heights);
     keep_minimum_heights(this);
-    for (QComboBox* combo : findChildren<QComboBox*>()) {
-        apply_combo_popup_delegate(combo);
-    }
+    apply_combo_popup_delegates_within(this);
     certificate_page_->_set_preview_row_height(heights.table_row);
 }
 

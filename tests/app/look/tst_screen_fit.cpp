@@ -318,7 +318,14 @@ void TestScreenFit::dialogs() {
     const SeenDialog seen = open_from_window(window, static_cast<Page>(page), opener);
     QCOMPARE(seen.title, title);
     if (screen == QLatin1String("gross")) {
-        QCOMPARE(seen.geometry.size(), size);
+        // The first size; the profile dialog is wider where its table's columns need it.
+        QCOMPARE(seen.geometry.height(), size.height());
+        if (title == QLatin1String("Disziplin-Profil")) {
+            QVERIFY2(seen.geometry.width() >= size.width(),
+                     qPrintable(QString::number(seen.geometry.width())));
+        } else {
+            QCOMPARE(seen.geometry.width(), size.width());
+        }
         return;
     }
     const QString where = QStringLiteral("%1 × %2 at %3, %4")
