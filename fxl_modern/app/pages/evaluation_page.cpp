@@ -350,6 +350,9 @@ void EvaluationPage::remove_selected_eval_files() {
 }
 
 void EvaluationPage::preview_eval_raw_data() {
+    if (_after_reading([this] { preview_eval_raw_data(); })) {
+        return;
+    }
     if (eval_files.isEmpty()) {
         host_._show_message(QMessageBox::Warning, QStringLiteral("Fehler"),
                             QStringLiteral("Bitte zuerst Disziplin-CSV-Dateien auswählen."));
@@ -369,6 +372,20 @@ void EvaluationPage::_open_raw_preview() {
 }
 
 // ---- Reading the results files -------------------------------------------------------------
+
+bool EvaluationPage::_after_reading(std::function<void()> action) {
+    if (reads_pending == 0) {
+        return false;
+    }
+    if (!host_._reading()) {
+        // A task of the teacher's runs, and the reading waits behind it.
+        host_._show_message(QMessageBox::Information, QStringLiteral("Hinweis"),
+                            QStringLiteral("Es läuft bereits ein Vorgang."));
+        return true;
+    }
+    after_reading_ = std::move(action);
+    return true;
+}
 
 namespace {
 
@@ -398,6 +415,17 @@ bool EvaluationPage::_read_results(const ReadRequest& request, std::function<voi
     };
     auto take_over = [this, done, request, then = std::move(then)](const QVariant&) {
         --reads_pending;
+        // Whatever the reading brings, an action put off for it runs after it.
+        struct RunPutOff {
+            EvaluationPage& page;
+            ~RunPutOff() {
+                if (page.reads_pending == 0 && page.after_reading_) {
+                    const std::function<void()> action = std::move(page.after_reading_);
+                    page.after_reading_ = nullptr;
+                    action();
+                }
+            }
+        } run_put_off{*this};
         if (done->files != eval_files) {
             _update_category_status();
             return; // the files changed meanwhile; the reading of the new list follows
@@ -588,6 +616,9 @@ void EvaluationPage::_update_group_preview() {
 }
 
 void EvaluationPage::open_group_config() {
+    if (_after_reading([this] { open_group_config(); })) {
+        return;
+    }
     if (eval_files.isEmpty()) {
         host_._show_message(
             QMessageBox::Warning, QStringLiteral("Hinweis"),
@@ -637,6 +668,10 @@ void EvaluationPage::rebuild_profile_from_files(bool silent, bool keep_edits) {
         _update_category_status();
         return;
     }
+    if (!silent &&
+        _after_reading([this, keep_edits] { rebuild_profile_from_files(false, keep_edits); })) {
+        return;
+    }
     // Until the reading is in, nothing counts as read.
     cached_raw_df.reset();
     // The files that can be read count, as in the runs; the others are marked in the list.
@@ -649,6 +684,9 @@ void EvaluationPage::rebuild_profile_from_files(bool silent, bool keep_edits) {
 }
 
 void EvaluationPage::open_profile_dialog() {
+    if (_after_reading([this] { open_profile_dialog(); })) {
+        return;
+    }
     if (profile.isEmpty() && !eval_files.isEmpty()) {
         _read_results({.by_teacher = true, .keep_edits = false},
                       [this] { _open_profile_dialog(); });
@@ -750,6 +788,9 @@ services::EvaluationOptions EvaluationPage::_build_preview_options() const {
 }
 
 void EvaluationPage::open_full_ranking_preview() {
+    if (_after_reading([this] { open_full_ranking_preview(); })) {
+        return;
+    }
     if (eval_files.isEmpty()) {
         host_._show_message(QMessageBox::Warning, QStringLiteral("Fehler"), kNoFilesForRun);
         return;
@@ -771,6 +812,9 @@ void EvaluationPage::open_full_ranking_preview() {
 }
 
 void EvaluationPage::run_eval_export() {
+    if (_after_reading([this] { run_eval_export(); })) {
+        return;
+    }
     if (eval_files.isEmpty()) {
         host_._show_message(QMessageBox::Warning, QStringLiteral("Fehler"), kNoFilesForRun);
         return;

@@ -107,6 +107,12 @@ public:
     bool _read_results(const ReadRequest& request, std::function<void()> then = {});
     // Readings started and not yet taken over: the page says that it is reading.
     int reads_pending = 0;
+    // While the files are being read, an action of the teacher that needs the reading (a run,
+    // a dialog over the results) waits for it instead of judging files not yet read; the
+    // latest one asked for runs once the reading is in. While a reading waits behind another
+    // task, the action is refused as any task is then. True when `action` was put off or
+    // refused.
+    bool _after_reading(std::function<void()> action);
     // The results files the latest reading could read: what the categories and runs use.
     QStringList _readable_eval_files() const;
     void pick_eval_output();
@@ -184,6 +190,7 @@ private:
     PageHost& host_;
     // Files added since the latest reading: said as unreadable when it finds them so.
     QSet<QString> unreported_files_;
+    std::function<void()> after_reading_;
 };
 
 } // namespace fxl::app

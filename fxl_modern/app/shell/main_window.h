@@ -78,6 +78,7 @@ public:
                        const TaskStatus& status = {}) override;
     bool _start_read(WorkerThread::Task fn, std::function<void(const QVariant&)> on_success,
                      bool queued) override;
+    bool _reading() const override;
     services::ProgressFn _progress_callback() const override;
     // "Abbrechen" in the status bar: asks the running task to stop at its next progress point.
     void _cancel_task();

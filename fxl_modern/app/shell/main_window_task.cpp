@@ -58,6 +58,10 @@ bool MainWindow::_start_read(WorkerThread::Task fn, std::function<void(const QVa
     return true;
 }
 
+bool MainWindow::_reading() const {
+    return current_worker && current_worker->isRunning() && !worker_cancellable_;
+}
+
 void MainWindow::_launch_worker(WorkerThread::Task fn,
                                 std::function<void(const QVariant&)> on_success,
                                 const TaskStatus& status, bool cancellable) {

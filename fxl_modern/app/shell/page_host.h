@@ -36,6 +36,8 @@ public:
     // for cancelling: nothing changes until its result arrives. False when refused.
     virtual bool _start_read(WorkerThread::Task fn, std::function<void(const QVariant&)> on_success,
                              bool queued) = 0;
+    // True while the task that runs is a read.
+    virtual bool _reading() const = 0;
     // A progress callback for a service: its texts reach the status line while a task runs.
     virtual services::ProgressFn _progress_callback() const = 0;
     // Offers to open a file an export wrote.

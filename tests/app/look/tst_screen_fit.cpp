@@ -221,8 +221,9 @@ void TestScreenFit::pages_without_overlaps_data() {
     QTest::newRow("1920 × 1080 at 150 %") << QRect(0, 0, 1280, 693);
 }
 
-// On every page, with the example data loaded, no visible control lies over another and none
-// reaches outside the part of the page that holds it: a page that cannot fit scrolls.
+// On the working pages, with the example data loaded, no visible control or text lies over
+// another: a page that cannot fit scrolls as a whole. (The overview has a layout test of its
+// own, with narrow fonts and large scales.)
 void TestScreenFit::pages_without_overlaps() {
     QFETCH(QRect, available);
     RecordingWindow window;

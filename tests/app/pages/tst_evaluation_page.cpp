@@ -173,6 +173,7 @@ private slots:
     void empty_ranking_preview();
     void left_out_discipline_is_named();
     void run_end_keeps_what_changed_meanwhile();
+    void actions_wait_for_the_reading();
     void data_check_line_and_dialog();
     void clean_results_show_no_data_check_line();
 };
@@ -854,6 +855,7 @@ void TestEvaluationPage::age_groups_follow_the_date_chosen() {
     window.evaluation._add_eval_paths(
         {results(lines, "Vorname;Nachname;Klasse;Geschlecht;Geburtstag;Disziplin;Endwert;"
                         "Endwert_Anzeige")});
+    wait_until_idle(window);
     window.evaluation.age_reference = QDate(2026, 6, 1); // ages 11, 12, 13
     window.evaluation.cmb_group_basis->setCurrentText(QStringLiteral("Alter"));
 
@@ -1150,6 +1152,7 @@ void TestEvaluationPage::runs_keep_their_place() {
 
     window.evaluation._add_eval_paths(
         {results(results_lines(kAllFour + QStringList{"Hochsprung", "Schlagwurf"}))});
+    wait_until_idle(window);
     QCOMPARE(stale_note(window), kStale);
     const QStringList before = places();
 
@@ -1307,6 +1310,63 @@ void TestEvaluationPage::run_end_keeps_what_changed_meanwhile() {
     QVERIFY(window.evaluation.preview_summary_df.has_column(QStringLiteral("Punkte_Dauerlauf")));
     QCOMPARE(window.certificate.certificate_source_df.row_count(), 8);
     QCOMPARE(stale_note(window), kStale);
+}
+
+// A click on "Vorschau" while the files just added are still being read waits for the
+// reading and then runs on what was read; while the reading itself waits behind an export, the
+// click is refused as during any task.
+void TestEvaluationPage::actions_wait_for_the_reading() {
+    RecordingWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.stack->setCurrentIndex(page_index(Page::Evaluation));
+    // A read of the window's that the test holds, so that the files' own reading waits.
+    QSemaphore held;
+    struct Release {
+        QSemaphore& semaphore;
+        ~Release() { semaphore.release(); }
+    } release_at_end{held};
+    QVERIFY(window._start_read(
+        [&held] {
+            held.acquire();
+            return QVariant();
+        },
+        nullptr, true));
+    window.evaluation._add_eval_paths({results(results_lines(kAllFour))});
+    QCOMPARE(window.evaluation.category_status_label->text(),
+             QStringLiteral("Die Dateien werden gelesen…"));
+
+    QString title;
+    const ModalAnswer answer([&title](QDialog* dialog) {
+        title = dialog->windowTitle();
+        dialog->accept();
+    });
+    click(window, "Vorschau");
+    QVERIFY(window.boxes.isEmpty());
+    QVERIFY(!answer.answered());
+    held.release();
+    QVERIFY(answer.answered_soon());
+    QCOMPARE(title, QStringLiteral("Vorschau – Rangliste"));
+    wait_until_idle(window);
+    QCOMPARE(window.shown(), QStringList());
+    QCOMPARE(window.status(), QStringLiteral("Vorschau bereit."));
+
+    // Behind an export the reading waits, and a click is refused.
+    fxl::services::set_write_denial_hook([&held](const QString&) {
+        held.acquire();
+        return false;
+    });
+    struct HookReset {
+        ~HookReset() { fxl::services::set_write_denial_hook({}); }
+    } reset;
+    window.evaluation.eval_output->setText(dir_.filePath(QStringLiteral("warten/auswertung.xlsx")));
+    click(window, "Auswertung erstellen");
+    window.evaluation._add_eval_paths({results(results_lines({"Hochsprung"}))});
+    click(window, "Vorschau");
+    QCOMPARE(window.shown(), QStringList{QStringLiteral("Hinweis: Es läuft bereits ein Vorgang.")});
+    held.release(100);
+    wait_until_idle(window);
+    QCOMPARE(window.evaluation.profile.size(), 5);
 }
 
 namespace {
