@@ -4,6 +4,7 @@
 #include "fxl_modern/app/pages/certificate_printing.h"
 #include "fxl_modern/app/pages/compact_preview.h"
 #include "fxl_modern/app/shell/page_host.h"
+#include "fxl_modern/app/shell/release_in_background.h"
 #include "fxl_modern/app/widgets/calibration_offset_input.h"
 #include "fxl_modern/app/widgets/certificate_print_preview.h"
 #include "fxl_modern/app/widgets/data_table_model.h"
@@ -381,7 +382,7 @@ void CertificatePage::use_latest_evaluation_for_certificates() {
 }
 
 void CertificatePage::_keep_latest_summary(const core::DataTable& summary) {
-    latest_summary_df = summary;
+    replace_in_background(latest_summary_df, summary);
 }
 
 void CertificatePage::_take_over_exported_summary(const core::DataTable& summary) {
@@ -402,7 +403,7 @@ void CertificatePage::_set_certificate_source_df(const core::DataTable& table, c
 
 void CertificatePage::_show_certificate_source(core::DataTable prepared, const QString& label,
                                                const QString& source_path) {
-    certificate_source_df = std::move(prepared);
+    replace_in_background(certificate_source_df, std::move(prepared));
     certificate_source_file = source_path;
 
     cert_source_path->setText(source_path.isEmpty() ? label : source_path);
@@ -483,7 +484,10 @@ void CertificatePage::_apply_certificate_filters() {
         });
     }
 
-    certificate_filtered_df = source.take_rows(rows);
+    // Without a filter that leaves a row out, the source itself is shown: no copy of its cells.
+    replace_in_background(
+        certificate_filtered_df,
+        static_cast<int>(rows.size()) == source.row_count() ? source : source.take_rows(rows));
     cert_preview_model->set_table(_compact_preview_df(certificate_filtered_df));
 
     QString meta = QStringLiteral("%1 Datensätze in der Vorschau").arg(rows.size());

@@ -7,6 +7,7 @@
 #include "fxl_modern/app/dialogs/import_assistant_dialog.h"
 #include "fxl_modern/app/look/minimum_heights.h"
 #include "fxl_modern/app/shell/page_host.h"
+#include "fxl_modern/app/shell/release_in_background.h"
 #include "fxl_modern/app/widgets/csv_file_list.h"
 #include "fxl_modern/app/widgets/layout_helpers.h"
 #include "fxl_modern/core/column_names.h"
@@ -440,7 +441,7 @@ bool EvaluationPage::_read_results(const ReadRequest& request, std::function<voi
         }
         unreported_files_.clear();
         _update_file_marks();
-        cached_raw_df = std::move(done->reading.table);
+        replace_in_background(cached_raw_df, std::move(done->reading.table));
         if (done->built) {
             profile = request.keep_edits
                           ? services::keep_profile_edits(*done->built, profile, built_profile)
@@ -849,7 +850,7 @@ bool EvaluationPage::_store_latest_results(const services::EvaluationResult& res
     const bool files_kept = eval_files == started.files;
     const bool profile_kept = files_kept && profile == started.profile;
     if (files_kept) {
-        cached_raw_df = result.raw_df;
+        replace_in_background(cached_raw_df, result.raw_df);
     }
     if (profile_kept) {
         if (profile.isEmpty()) {
@@ -857,11 +858,11 @@ bool EvaluationPage::_store_latest_results(const services::EvaluationResult& res
         }
         profile = result.profile;
     }
-    preview_summary_df = result.summary_df;
+    replace_in_background(preview_summary_df, result.summary_df);
     preview_discipline_info_df = result.discipline_info_df;
-    preview_clean_long_df = result.clean_long;
+    replace_in_background(preview_clean_long_df, result.clean_long);
     // The page has no filters: the filtered view is the whole summary.
-    preview_filtered_df = preview_summary_df;
+    replace_in_background(preview_filtered_df, preview_summary_df);
     emit latest_summary_changed(preview_summary_df);
     return !profile_kept;
 }
