@@ -16,8 +16,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so dpkg-shlibdeps cannot see them: the SVG image and icon plugins, and a
-# font for the window.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, fonts-dejavu-core | fonts-liberation2")
+# font for the window. Qt PDF draws the print preview and the pages sent to a printer; it is
+# named as well, so that the package says what the printing needs.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, libqt6pdf6, fonts-dejavu-core | fonts-liberation2")
 # Qt's German texts (file dialogs, standard buttons), which the window loads when present.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins, qt6-translations-l10n")
 # The long description below the summary; CPack indents it and marks the empty line.

@@ -3,7 +3,7 @@
 
 FXL_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-svg-dev libqt6svg6
+    qt6-base-dev qt6-svg-dev libqt6svg6 qt6-pdf-dev libqt6pdf6
     libqrencode-dev libhpdf-dev libzip-dev libfreexl-dev zlib1g-dev
     fonts-dejavu-core
     qt6-translations-l10n
@@ -23,6 +23,8 @@ FXL_WINDOWS_CHECK_PACKAGES=(
 )
 FXL_TEST_PACKAGES=(
     libpoppler-qt6-dev libzxing-dev libbenchmark-dev libxlsxwriter-dev xvfb xauth
+    # a narrow sans-serif ("DejaVu Sans Condensed") for the overview's layout test
+    fonts-dejavu-extra
     "${FXL_PACKAGE_PACKAGES[@]}"
 )
 

@@ -2,6 +2,7 @@
 #include "fxl_modern/cli/commands.h"
 #include "fxl_modern/core/certificate_kind.h"
 #include "fxl_modern/services/certificate_export.h"
+#include "fxl_modern/services/certificate_order.h"
 #include "fxl_modern/services/certificate_source.h"
 
 namespace fxl::cli {
@@ -23,6 +24,14 @@ QString checked_kind(const QString& text) {
                          .arg(text));
 }
 
+services::CertificateOrder checked_order(const QString& text) {
+    if (const auto order = services::read_certificate_order_key(text)) {
+        return *order;
+    }
+    throw UsageError(
+        QStringLiteral("--order erwartet platz, klasse oder name, nicht „%1“.").arg(text));
+}
+
 } // namespace
 
 int command_certificates(const QStringList& arguments) {
@@ -37,8 +46,10 @@ int command_certificates(const QStringList& arguments) {
                                           QStringLiteral("MM"), QStringLiteral("0"));
     const QCommandLineOption test_page_opt(QStringLiteral("test-page"));
     const QCommandLineOption out_opt(QStringLiteral("out"), QString(), QStringLiteral("DATEI"));
+    const QCommandLineOption order_opt(QStringLiteral("order"), QString(),
+                                       QStringLiteral("REIHENFOLGE"), QStringLiteral("platz"));
     parser.addOptions(
-        {kind_opt, organizer_opt, offset_x_opt, offset_y_opt, test_page_opt, out_opt});
+        {kind_opt, organizer_opt, offset_x_opt, offset_y_opt, test_page_opt, out_opt, order_opt});
     if (!parse_arguments(parser, arguments)) {
         print_out(usage_certificates());
         return kExitOk;
@@ -55,6 +66,7 @@ int command_certificates(const QStringList& arguments) {
     options.organizer = parser.value(organizer_opt).trimmed();
     options.include_test_page = parser.isSet(test_page_opt);
     options.out_pdf = parser.value(out_opt).trimmed();
+    options.order = checked_order(parser.value(order_opt));
     options.filtered_only = false;
     options.progress = progress_to_stderr();
     options.source_path = sources.first();

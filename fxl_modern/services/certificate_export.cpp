@@ -15,6 +15,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 namespace fxl::services {
@@ -105,6 +106,31 @@ const FieldProfile& field_profile(core::CertificateKind kind) {
     return profiles[static_cast<size_t>(kind)];
 }
 
+QSizeF form_size_mm(const FieldProfile& profile) {
+    return profile.pagesize == PdfCanvas::PageSize::A4 ? QSizeF(210, 297) : QSizeF(148, 210);
+}
+
+QPointF form_page_point_mm(const FieldProfile& profile, const QPointF& content_mm) {
+    if (!profile.rotate_content) {
+        return content_mm;
+    }
+    // as enter_turned_content turns the page
+    return {content_mm.y(), form_size_mm(profile).height() - content_mm.x()};
+}
+
+std::vector<FormField> form_fields(const FieldProfile& profile) {
+    std::vector<FormField> fields{
+        {QStringLiteral("Sportart"), profile.competition_mark, kMarkWidthMm, profile.mark_font},
+        {QStringLiteral("Punkte"), profile.points, kPointsWidthMm, profile.points_font},
+        {QStringLiteral("Name"), profile.name, kNameWidthMm, profile.name_font},
+    };
+    if (profile.organizer) {
+        fields.push_back({QStringLiteral("Veranstalter"), *profile.organizer, kOrganizerWidthMm,
+                          profile.organizer_font});
+    }
+    return fields;
+}
+
 QString _certificate_base_path(const QString& out_pdf) {
     QString base = out_pdf.trimmed();
     if (base.isEmpty()) {
@@ -193,8 +219,8 @@ void _draw_test_page(TextPdf& canvas, core::CertificateKind kind, const FieldPro
                     .arg(core::certificate_kind_label(kind), profile.paper_label),
                 Font::HelveticaBold, 12);
     canvas.text(mm(12), height - mm(22),
-                QStringLiteral("Auf Normalpapier drucken, auf den Vordruck legen und "
-                               "X/Y-Verschiebung im Tool anpassen."),
+                QStringLiteral("Auf Normalpapier drucken, auf den Vordruck legen und die "
+                               "X/Y-Korrektur anpassen."),
                 Font::Helvetica, 9);
 
     if (profile.rotate_content) {
@@ -202,21 +228,13 @@ void _draw_test_page(TextPdf& canvas, core::CertificateKind kind, const FieldPro
     }
     canvas.set_stroke(Rgb{0.75, 0.75, 0.75});
     canvas.set_line_width(0.4);
-    const std::vector<std::pair<QString, std::optional<QPointF>>> fields{
-        {QStringLiteral("competition_mark"), profile.competition_mark},
-        {QStringLiteral("points"), profile.points},
-        {QStringLiteral("name"), profile.name},
-        {QStringLiteral("organizer"), profile.organizer},
-    };
-    for (const auto& [key, position] : fields) {
-        if (!position) {
-            continue;
-        }
-        const QPointF p = offset_point_pt(*position, options);
+    // Each cross is labelled with the field it marks, in the words of the page.
+    for (const FormField& field : form_fields(profile)) {
+        const QPointF p = offset_point_pt(field.position_mm, options);
         canvas.line(p.x() - mm(6), p.y(), p.x() + mm(6), p.y());
         canvas.line(p.x(), p.y() - mm(3), p.x(), p.y() + mm(3));
         canvas.set_fill(Rgb{0.2, 0.2, 0.2});
-        canvas.text(p.x() + mm(3), p.y() + mm(2), key, Font::Helvetica, 7);
+        canvas.text(p.x() + mm(3), p.y() + mm(2), field.label, Font::Helvetica, 7);
     }
     if (profile.rotate_content) {
         canvas.restore_state();
@@ -224,55 +242,91 @@ void _draw_test_page(TextPdf& canvas, core::CertificateKind kind, const FieldPro
     canvas.set_fill(Rgb{0, 0, 0});
 }
 
-QByteArray _render_kind(const CertificateOptions& options, core::CertificateKind kind,
-                        const DataTable& table, const std::vector<int>& rows,
-                        const ProgressFn& report) {
-    const FieldProfile& profile = field_profile(kind);
-    const QString label = core::certificate_kind_label(kind);
-    TextPdf canvas;
-    if (options.include_test_page) {
-        _draw_test_page(canvas, kind, profile, options);
-    }
+namespace {
 
-    const int first_name_col = table.column_index(core::col::kVorname);
-    const int last_name_col = table.column_index(core::col::kNachname);
-    int points_col = table.column_index(core::col::kGesamtpunkte);
-    if (points_col < 0) {
-        points_col = table.column_index(core::col::kPunkte);
+// The columns a certificate page reads; a column the table lacks is -1.
+struct CertificateColumns {
+    int first_name = -1;
+    int last_name = -1;
+    int points = -1;
+
+    explicit CertificateColumns(const DataTable& table)
+        : first_name(table.column_index(core::col::kVorname))
+        , last_name(table.column_index(core::col::kNachname))
+        , points(table.column_index(core::col::kGesamtpunkte)) {
+        if (points < 0) {
+            points = table.column_index(core::col::kPunkte);
+        }
     }
+};
+
+// One certificate: a page of the profile's size with the row's fields.
+void draw_certificate(TextPdf& canvas, const CertificateOptions& options,
+                      const FieldProfile& profile, const CertificateColumns& columns, int row) {
     static const Cell missing;
+    const DataTable& table = options.summary_df;
+    canvas.new_page(profile.pagesize);
+    if (profile.rotate_content) {
+        enter_turned_content(canvas);
+    }
+    _draw_centered(canvas, QStringLiteral("X"), profile.competition_mark, kMarkWidthMm,
+                   profile.mark_font, Font::HelveticaBold, options);
+    _draw_centered(
+        canvas, _format_points(columns.points < 0 ? missing : table.at(row, columns.points)),
+        profile.points, kPointsWidthMm, profile.points_font, Font::HelveticaBold, options);
+    const QString name = text_at(table, row, columns.first_name) + QLatin1Char(' ') +
+                         text_at(table, row, columns.last_name);
+    _draw_centered(canvas, name, profile.name, kNameWidthMm, profile.name_font, Font::HelveticaBold,
+                   options);
+    if (profile.organizer) {
+        _draw_centered(canvas, options.organizer, *profile.organizer, kOrganizerWidthMm,
+                       profile.organizer_font, Font::Helvetica, options);
+    }
+    if (profile.rotate_content) {
+        canvas.restore_state();
+    }
+}
 
-    const int n = static_cast<int>(rows.size());
+} // namespace
+
+QByteArray render_certificate_document(const CertificateOptions& options,
+                                       const CertificateDocument& document,
+                                       const ProgressFn& report) {
+    const FieldProfile& profile = field_profile(document.kind);
+    const QString label = core::certificate_kind_label(document.kind);
+    TextPdf canvas;
+    if (document.test_page) {
+        _draw_test_page(canvas, document.kind, profile, options);
+    }
+    const CertificateColumns columns(options.summary_df);
+    const int n = static_cast<int>(document.rows.size());
     for (int i = 1; i <= n; ++i) {
         if (i == 1 || i % 25 == 0) {
             _p(QStringLiteral("%1 %2/%3…").arg(label).arg(i).arg(n), report);
         }
-        const int row = rows[static_cast<size_t>(i - 1)];
-        canvas.new_page(profile.pagesize);
-        if (profile.rotate_content) {
-            enter_turned_content(canvas);
-        }
-        _draw_centered(canvas, QStringLiteral("X"), profile.competition_mark, kMarkWidthMm,
-                       profile.mark_font, Font::HelveticaBold, options);
-        _draw_centered(canvas, _format_points(points_col < 0 ? missing : table.at(row, points_col)),
-                       profile.points, kPointsWidthMm, profile.points_font, Font::HelveticaBold,
-                       options);
-        const QString name = text_at(table, row, first_name_col) + QLatin1Char(' ') +
-                             text_at(table, row, last_name_col);
-        _draw_centered(canvas, name, profile.name, kNameWidthMm, profile.name_font,
-                       Font::HelveticaBold, options);
-        if (profile.organizer) {
-            _draw_centered(canvas, options.organizer, *profile.organizer, kOrganizerWidthMm,
-                           profile.organizer_font, Font::Helvetica, options);
-        }
-        if (profile.rotate_content) {
-            canvas.restore_state();
-        }
+        draw_certificate(canvas, options, profile, columns,
+                         document.rows[static_cast<size_t>(i - 1)]);
     }
     return canvas.to_bytes();
 }
 
-CertificateExportResult run_certificate_export(const CertificateOptions& options) {
+QByteArray render_certificate_page(const CertificateOptions& options,
+                                   const CertificateDocument& document, int page) {
+    if (page < 0 || page >= document.page_count()) {
+        throw std::out_of_range("certificate page out of range");
+    }
+    const FieldProfile& profile = field_profile(document.kind);
+    TextPdf canvas;
+    if (document.test_page && page == 0) {
+        _draw_test_page(canvas, document.kind, profile, options);
+    } else {
+        const int row = document.rows[static_cast<size_t>(page - (document.test_page ? 1 : 0))];
+        draw_certificate(canvas, options, profile, CertificateColumns(options.summary_df), row);
+    }
+    return canvas.to_bytes();
+}
+
+std::vector<CertificateDocument> plan_certificate_documents(const CertificateOptions& options) {
     const DataTable& table = options.summary_df;
     if (table.empty()) {
         throw core::DataError(QStringLiteral("Keine Urkundendaten vorhanden."));
@@ -281,38 +335,38 @@ CertificateExportResult run_certificate_export(const CertificateOptions& options
     if (kind_col < 0) {
         throw core::DataError(QStringLiteral("Die Auswertung enthält keine Spalte 'Urkunde'."));
     }
-
-    const QString base = _certificate_base_path(options.out_pdf);
-
-    const std::vector<core::CertificateKind> requested = _requested_kinds(options.certificate_kind);
     std::array<std::vector<int>, core::kCertificateKinds.size()> rows_of_kind;
-    for (int row = 0; row < table.row_count(); ++row) {
+    for (const int row : certificate_row_order(table, options.order)) {
         if (const auto kind = core::read_certificate_kind(table.at(row, kind_col))) {
             rows_of_kind[static_cast<size_t>(*kind)].push_back(row);
         }
     }
-    const auto rows_of = [&rows_of_kind](core::CertificateKind kind) -> const std::vector<int>& {
-        return rows_of_kind[static_cast<size_t>(kind)];
-    };
-
-    // The files to write, known before the first is written.
-    std::vector<std::pair<core::CertificateKind, QString>> jobs;
-    for (const core::CertificateKind kind : requested) {
-        if (rows_of(kind).empty()) {
-            continue;
+    std::vector<CertificateDocument> documents;
+    for (const core::CertificateKind kind : _requested_kinds(options.certificate_kind)) {
+        std::vector<int>& rows = rows_of_kind[static_cast<size_t>(kind)];
+        if (!rows.empty()) {
+            documents.push_back({kind, std::move(rows), options.include_test_page});
         }
-        jobs.emplace_back(
-            kind, _kind_target_path(base, core::certificate_kind_slug(kind), requested.size() > 1));
     }
-    if (jobs.empty()) {
+    if (documents.empty()) {
         throw core::DataError(
             QStringLiteral("Für die gewählte Auswahl wurden keine passenden Urkunden gefunden."));
     }
+    return documents;
+}
+
+CertificateExportResult run_certificate_export(const CertificateOptions& options) {
+    const std::vector<CertificateDocument> documents = plan_certificate_documents(options);
+    const QString base = _certificate_base_path(options.out_pdf);
+    const bool several_kinds = _requested_kinds(options.certificate_kind).size() > 1;
+
+    // The files to write, known before the first is written.
+    QStringList targets;
+    for (const CertificateDocument& document : documents) {
+        targets << _kind_target_path(base, core::certificate_kind_slug(document.kind),
+                                     several_kinds);
+    }
     if (!options.source_path.trimmed().isEmpty()) {
-        QStringList targets;
-        for (const auto& job : jobs) {
-            targets << job.second;
-        }
         refuse_overwriting_inputs(targets, {options.source_path.trimmed()});
     }
     ensure_parent_folder(base);
@@ -323,14 +377,14 @@ CertificateExportResult run_certificate_export(const CertificateOptions& options
     // The kinds are independent documents, each drawn on a thread of its own. This thread
     // passes on their progress texts and writes their files in kind order, so the texts come
     // in the same order and a failure leaves the same files behind as one kind after the other.
-    std::vector<RenderedKind> rendered(jobs.size());
+    std::vector<RenderedKind> rendered(documents.size());
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::thread> threads;
-    threads.reserve(jobs.size());
+    threads.reserve(documents.size());
     const JoinAll join{threads};
     CancelToken* const task_token = current_cancel_token();
-    for (size_t j = 0; j < jobs.size(); ++j) {
+    for (size_t j = 0; j < documents.size(); ++j) {
         threads.emplace_back([&, j] {
             const CancelScope cancel_with_caller(task_token);
             RenderedKind& out = rendered[j];
@@ -342,7 +396,7 @@ CertificateExportResult run_certificate_export(const CertificateOptions& options
             QByteArray pdf;
             std::exception_ptr failure;
             try {
-                pdf = _render_kind(options, jobs[j].first, table, rows_of(jobs[j].first), report);
+                pdf = render_certificate_document(options, documents[j], report);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -353,7 +407,7 @@ CertificateExportResult run_certificate_export(const CertificateOptions& options
             changed.notify_all();
         });
     }
-    for (size_t j = 0; j < jobs.size(); ++j) {
+    for (size_t j = 0; j < documents.size(); ++j) {
         RenderedKind& kind = rendered[j];
         size_t reported = 0;
         for (;;) {
@@ -374,11 +428,11 @@ CertificateExportResult run_certificate_export(const CertificateOptions& options
         if (kind.failure) {
             std::rethrow_exception(kind.failure);
         }
-        const QString& target = jobs[j].second;
+        const QString& target = targets[static_cast<qsizetype>(j)];
         save_file_atomically(target, kind.pdf);
         kind.pdf = QByteArray();
         result.created_pdfs.append(target);
-        result.count += static_cast<int>(rows_of(jobs[j].first).size());
+        result.count += static_cast<int>(documents[j].rows.size());
     }
     result.out_pdf = result.created_pdfs.first();
     return result;

@@ -2,11 +2,13 @@
 
 #include "fxl_modern/core/certificate_kind.h"
 #include "fxl_modern/core/data_table.h"
+#include "fxl_modern/services/certificate_order.h"
 #include "fxl_modern/services/pdf_canvas.h"
 #include "fxl_modern/services/progress.h"
 #include "fxl_modern/services/text_pdf.h"
 
 #include <QPointF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -32,6 +34,7 @@ struct CertificateOptions {
     bool filtered_only = true;      // handed back for the caller's message only
     ProgressFn progress;
     QString source_path; // the file the rows were read from, if any: no PDF may replace it
+    CertificateOrder order = CertificateOrder::Place; // order of the pages within each PDF
 };
 
 // What an export wrote.
@@ -63,6 +66,47 @@ struct FieldProfile {
 // The form of a kind.
 const FieldProfile& field_profile(core::CertificateKind kind);
 
+// The form's sheet in millimetres, portrait (A4: 210 × 297, A5: 148 × 210).
+QSizeF form_size_mm(const FieldProfile& profile);
+// A point of the content system (millimetres) in the page's own system (origin at the lower
+// left, y upwards): the A4 content is turned, see FieldProfile::rotate_content.
+QPointF form_page_point_mm(const FieldProfile& profile, const QPointF& content_mm);
+
+// One field of a form: where its text is centred (baseline, content system, millimetres, no
+// offsets), the widest it may be drawn and its starting size in points. Labelled in German as
+// on the calibration test page.
+struct FormField {
+    QString label; // "Sportart", "Punkte", "Name", "Veranstalter"
+    QPointF position_mm;
+    double max_width_mm = 0;
+    double font_size = 0;
+};
+// The fields of the form in drawing order; the organiser only where the form has its line.
+std::vector<FormField> form_fields(const FieldProfile& profile);
+
+// One PDF of a print job: its kind and the rows it prints, in print order.
+struct CertificateDocument {
+    core::CertificateKind kind = core::CertificateKind::Ehren;
+    std::vector<int> rows;  // rows of the options' table
+    bool test_page = false; // begins with the calibration test page
+    int page_count() const { return static_cast<int>(rows.size()) + (test_page ? 1 : 0); }
+};
+
+// The PDFs a job writes, in kind order, each with its rows in the options' order: what the
+// export writes, the preview shows and the printer prints. Throws the export's data errors
+// (core::DataError for an empty table, a table without Urkunde, a selection without any
+// matching row); touches no file.
+std::vector<CertificateDocument> plan_certificate_documents(const CertificateOptions& options);
+
+// The whole document as the export writes it, in memory; progress texts go to `report`.
+QByteArray render_certificate_document(const CertificateOptions& options,
+                                       const CertificateDocument& document,
+                                       const ProgressFn& report = {});
+// One page of the document (0: its first) drawn alone into a one-page PDF, exactly as the
+// document holds it: for showing one page without drawing the whole document.
+QByteArray render_certificate_page(const CertificateOptions& options,
+                                   const CertificateDocument& document, int page);
+
 // Writes one PDF per requested kind that has rows. Throws core::DataError for an empty table,
 // a table without Urkunde and a selection without any matching row; core::FileError before
 // anything is written when the base path is a folder or a PDF would replace the source file;
@@ -81,12 +125,6 @@ std::vector<core::CertificateKind> _requested_kinds(const QString& certificate_k
 // The file of one kind: the base path itself when it is the only kind requested, otherwise the
 // base name less a trailing "_alle_urkunden", then "_" and the slug, in the base's folder.
 QString _kind_target_path(const QString& base_path, const QString& slug, bool several_kinds);
-
-// Draws the rows (all of the kind) as one PDF and gives its bytes; the progress texts of the
-// kind go to `report`.
-QByteArray _render_kind(const CertificateOptions& options, core::CertificateKind kind,
-                        const core::DataTable& table, const std::vector<int>& rows,
-                        const ProgressFn& report);
 
 // The size a text is drawn at: from `start_size` down in 0.5 pt steps until it fits
 // `max_width` (points), never below 7 pt; a text too wide even then overflows.

@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cmath>
 
 namespace fxl::services {
 
@@ -47,6 +48,33 @@ DataTable canonical_without_missing(DataTable table) {
     return table;
 }
 
+// A workbook keeps every number as a real one, and the reader marks a column whole only when
+// each of its cells is an integral number: a year or points column with a blank cell would show
+// as 2014.0. Blank cells do not make a column real; a column with a real decimal stays real.
+void mark_integral_columns_whole(DataTable& table) {
+    for (int c = 0; c < table.column_count(); ++c) {
+        if (table.is_whole_column(c)) {
+            continue;
+        }
+        const auto& cells = table.column(c).cells;
+        bool any_number = false;
+        const bool integral = std::all_of(cells.begin(), cells.end(), [&](const Cell& cell) {
+            if (core::is_missing(cell)) {
+                return true;
+            }
+            if (!core::is_number(cell)) {
+                return false;
+            }
+            any_number = true;
+            const double v = core::number_of(cell);
+            return std::isfinite(v) && v == std::trunc(v);
+        });
+        if (integral && any_number) {
+            table.set_whole_column(c, true);
+        }
+    }
+}
+
 } // namespace
 
 DataTable _read_certificate_source(const QString& path) {
@@ -55,8 +83,10 @@ DataTable _read_certificate_source(const QString& path) {
     if (suffix == QLatin1String("xls")) {
         // the .xls library is not safe on damaged files: it runs in a child process
         table = read_xls_in_child(path);
+        mark_integral_columns_whole(table);
     } else if (suffix == QLatin1String("xlsm") || suffix == QLatin1String("xlsx")) {
         table = core::read_result_workbook(path);
+        mark_integral_columns_whole(table);
     } else {
         table = core::read_csv_smart(path);
     }

@@ -3,9 +3,15 @@
 // Run through scripts/screenshots.sh. The pictures are stored with a palette of 256 colours,
 // which keeps them small without a visible change.
 //
-//   fxl-screenshots <output dir> [--size WIDTHxHEIGHT] [--dialogs] [--examples DIR]
+//   fxl-screenshots <output dir> [--size WIDTHxHEIGHT] [--screen WIDTHxHEIGHT] [--dialogs]
+//                   [--focus] [--examples DIR]
 //
+// --size gives the window's size before it is fitted to the screen (default: its first size).
+// --screen gives the size of the screen in device pixels (default 2560x1600); on a screen too
+// small for the window, the window is fitted to it and fills it, as at a real start. Scaling
+// comes from QT_SCALE_FACTOR.
 // --dialogs also writes the dialogs, opened from the window so that they carry its look.
+// --focus also writes the evaluation page with the keyboard focus on a button, reached by Tab.
 // --examples names the folder holding the example files (default: examples/ of the sources).
 
 #include "palette_image.h"
@@ -14,16 +20,24 @@
 #include "fxl_modern/app/dialogs/discipline_profile_dialog.h"
 #include "fxl_modern/app/dialogs/group_config_dialog.h"
 #include "fxl_modern/app/dialogs/import_assistant_dialog.h"
+#include "fxl_modern/app/look/screen_fit.h"
 #include "fxl_modern/app/pages/evaluation_page.h"
 #include "fxl_modern/app/pages/qr_page.h"
 #include "fxl_modern/app/shell/main_window.h"
+#include "fxl_modern/app/widgets/sidebar_button.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
@@ -122,36 +136,105 @@ bool save_dialog(QDialog* dialog, const QDir& dir, const QString& name) {
     return ok;
 }
 
+QSize parse_size(const char* text, QSize fallback) {
+    const QStringList parts = QString::fromLocal8Bit(text).split(QLatin1Char('x'));
+    if (parts.size() == 2 && parts[0].toInt() > 0 && parts[1].toInt() > 0) {
+        return {parts[0].toInt(), parts[1].toInt()};
+    }
+    return fallback;
+}
+
+// The screen of the offscreen platform, which otherwise is 800 × 600 and would make every
+// dialog give way to it. Read before the application starts, as the platform is chosen then.
+bool use_screen(QSize screen, const QTemporaryDir& dir) {
+    const QString path = dir.filePath(QStringLiteral("screens.json"));
+    QFile file(path);
+    const QByteArray json = QStringLiteral(R"({"screens": [{"name": "bildschirm", "x": 0, "y": 0, )"
+                                           R"("width": %1, "height": %2}]})")
+                                .arg(screen.width())
+                                .arg(screen.height())
+                                .toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size()) {
+        return false;
+    }
+    file.close();
+    qputenv("QT_QPA_PLATFORM", QStringLiteral("offscreen:configfile=%1").arg(path).toUtf8());
+    return true;
+}
+
+// Tabs from the page's sidebar button until the button with this text has the focus.
+bool tab_to(MainWindow& window, Page page, const QString& text) {
+    // The dialogs opened before took the activation with them.
+    window.activateWindow();
+    QDeadlineTimer deadline(5000);
+    while (QApplication::activeWindow() != &window && !deadline.hasExpired()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    QWidget* start = window.nav_buttons[page_index(page)];
+    start->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 60; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        if (focused == nullptr) {
+            return false;
+        }
+        if (const auto* button = qobject_cast<QPushButton*>(focused);
+            button != nullptr && button->text() == text) {
+            return true;
+        }
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(focused, &tab);
+        settle();
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    const QStringList args = QApplication::arguments();
-    if (args.size() < 2) {
-        std::fprintf(stderr, "usage: fxl-screenshots <output dir> [--size WxH] [--dialogs] "
-                             "[--examples DIR]\n");
-        return 2;
-    }
     QSize size(1520, 980);
+    QSize screen_size(2560, 1600);
     bool dialogs = false;
-    QDir examples(QStringLiteral(FXL_SOURCE_ROOT "/examples"));
-    for (int i = 2; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--dialogs")) {
+    bool focus = false;
+    QString examples_path = QStringLiteral(FXL_SOURCE_ROOT "/examples");
+    for (int i = 2; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--dialogs") {
             dialogs = true;
-        } else if (args[i] == QLatin1String("--examples") && i + 1 < args.size()) {
-            examples.setPath(args[++i]);
-        } else if (args[i] == QLatin1String("--size") && i + 1 < args.size()) {
-            const QStringList parts = args[++i].split(QLatin1Char('x'));
-            if (parts.size() == 2) {
-                size = QSize(parts[0].toInt(), parts[1].toInt());
-            }
+        } else if (arg == "--focus") {
+            focus = true;
+        } else if (arg == "--examples" && i + 1 < argc) {
+            examples_path = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--size" && i + 1 < argc) {
+            size = parse_size(argv[++i], size);
+        } else if (arg == "--screen" && i + 1 < argc) {
+            screen_size = parse_size(argv[++i], screen_size);
         }
     }
-    QDir out(args[1]);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: fxl-screenshots <output dir> [--size WxH] [--screen WxH] "
+                             "[--dialogs] [--focus] [--examples DIR]\n");
+        return 2;
+    }
+    const QTemporaryDir config_dir;
+    if (!config_dir.isValid() || !use_screen(screen_size, config_dir)) {
+        std::fprintf(stderr, "no room for the screen's description\n");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    const QDir examples(examples_path);
+    QDir out(QString::fromLocal8Bit(argv[1]));
     out.mkpath(QStringLiteral("."));
+    // The workbook goes to a folder of its own, wherever the home folder is, so that a run
+    // never leaves files in the folder it was started from.
+    const QTemporaryDir results;
 
     ScreenshotWindow window;
     window.resize(size);
+    QScreen* screen = window.screen();
+    if (screen != nullptr && fit_window_to_screen(window, screen->availableGeometry())) {
+        // shown maximised, as at a start on this screen
+        window.setGeometry(screen->availableGeometry());
+    }
     window.show();
     settle();
 
@@ -168,6 +251,7 @@ int main(int argc, char** argv) {
         {examples.filePath(QStringLiteral("ergebnisse_sportfest_2026.csv"))});
     window.qr_page()._add_student_paths(
         {examples.filePath(QStringLiteral("schuelerlisten/schuelerliste_klassen_5_6.csv"))});
+    wait_for_task(window); // the results are read in the background
     show_page(Page::Qr);
     ok &= save(&window, out, QStringLiteral("02_qr_vorbereitung.png"));
     // The ranking preview opens in a dialog; the export hands its result to the certificate
@@ -176,12 +260,25 @@ int main(int argc, char** argv) {
     ok &=
         with_modals_answered([&] { click_button(evaluation, QStringLiteral("Vorschau")); }, out,
                              dialogs ? QStringLiteral("dialog_rangliste.png") : QString(), window);
+    QLineEdit* output = window.evaluation_page().eval_output;
+    const QString shown_output = output->text();
+    output->setText(QDir(results.path()).filePath(QFileInfo(shown_output).fileName()));
     ok &= with_modals_answered(
         [&] { click_button(evaluation, QStringLiteral("Auswertung erstellen")); }, out, QString(),
         window);
+    output->setText(shown_output);
     ok &= save(&window, out, QStringLiteral("03_auswertung.png"));
     show_page(Page::Certificate);
     ok &= save(&window, out, QStringLiteral("04_urkundendruck.png"));
+    if (focus) {
+        show_page(Page::Evaluation);
+        if (!tab_to(window, Page::Evaluation, QStringLiteral("Gruppen konfigurieren…"))) {
+            std::fprintf(stderr, "Tab did not reach the button\n");
+            ok = false;
+        }
+        ok &= save(&window, out, QStringLiteral("05_tastatur_fokus.png"));
+        window.nav_buttons[page_index(Page::Evaluation)]->setFocus();
+    }
 
     if (dialogs) {
         using namespace fxl::app;

@@ -107,6 +107,11 @@ public:
         timer_.start(10);
     }
     bool answered() const { return answered_; }
+    // Lets the event loop run until the dialog has been answered (a dialog that opens once a
+    // background read is in), at most `timeout_ms`.
+    bool answered_soon(int timeout_ms = 20000) const {
+        return QTest::qWaitFor([this] { return answered_; }, timeout_ms);
+    }
 
 private:
     void poll() {

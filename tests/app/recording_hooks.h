@@ -6,6 +6,9 @@
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QPrinter;
 
 // Message hooks whose boxes are recorded and answered at once instead of blocking, and whose
 // file choosers give the answers set by the test. The window's hooks are the only way the
@@ -31,6 +34,17 @@ public:
     QString save_file_answer;
     QStringList file_dialogs;
 
+    // The printers: none unless the test sets one up. The print dialog records its title and
+    // is answered by `print_setup`, which may set the printer up (a PDF file stands in for a
+    // printer); without it the dialog is cancelled.
+    bool printers = false;
+    std::function<void(QPrinter&)> print_setup;
+    QStringList print_dialogs;
+    // The answers of the boxes that offer a choice (Ok or Cancel): first those queued here, one
+    // per such box, then `box_answer`.
+    QList<QMessageBox::StandardButton> box_answers;
+    QMessageBox::StandardButton box_answer = QMessageBox::Ok;
+
     // The boxes as "title: text", in the order shown.
     QStringList shown() const {
         QStringList lines;
@@ -42,9 +56,15 @@ public:
 
     QMessageBox::StandardButton _show_message(QMessageBox::Icon icon, const QString& title,
                                               const QString& text,
-                                              QMessageBox::StandardButtons) override {
+                                              QMessageBox::StandardButtons buttons) override {
         boxes.push_back({icon, title, text});
-        return QMessageBox::Ok;
+        const bool choice = (buttons & ~QMessageBox::StandardButtons(QMessageBox::Ok)) != 0;
+        if (!choice) {
+            return QMessageBox::Ok;
+        }
+        const QMessageBox::StandardButton answer =
+            box_answers.isEmpty() ? box_answer : box_answers.takeFirst();
+        return buttons.testFlag(answer) ? answer : QMessageBox::Ok;
     }
     bool _ask_to_open(const QString& title, const QString& message, const QString&) override {
         boxes.push_back({QMessageBox::Information, title, message});
@@ -70,6 +90,15 @@ public:
     QString _pick_save_file(const QString& title, const QString&, const QString&) override {
         file_dialogs.push_back(title);
         return save_file_answer;
+    }
+    bool _printer_available() override { return printers; }
+    bool _ask_print_setup(QPrinter& printer, const QString& title) override {
+        print_dialogs.push_back(title);
+        if (!print_setup) {
+            return false;
+        }
+        print_setup(printer);
+        return true;
     }
 };
 

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QString>
+#include <QTest>
 
 // A main window whose message boxes and file dialogs are answered by the test.
 class RecordingWindow : public Recording<fxl::app::MainWindow> {
@@ -24,3 +25,9 @@ public:
     fxl::app::EvaluationPage& evaluation = evaluation_page();
     fxl::app::CertificatePage& certificate = certificate_page();
 };
+
+// Waits until the window's background task, and any read queued behind it, has ended, as the
+// person waits for the busy sign in the status bar to go.
+inline void wait_until_idle(const fxl::app::MainWindow& window, int timeout_ms = 20000) {
+    QTRY_VERIFY_WITH_TIMEOUT(!window.current_worker, timeout_ms);
+}

@@ -104,6 +104,8 @@ private Q_SLOTS:
                                   << "--kind";
         QTest::newRow("bad offset")
             << QStringList{"certificates", "--offset-x", "links", "x.xlsx"} << "--offset-x";
+        QTest::newRow("bad order")
+            << QStringList{"certificates", "--order", "alphabetisch", "x.xlsx"} << "--order";
         QTest::newRow("two sources")
             << QStringList{"certificates", "a.xlsx", "b.xlsx"} << "genau eine";
         QTest::newRow("check writing a workbook")
@@ -595,6 +597,61 @@ private Q_SLOTS:
         QCOMPARE(r.err.trimmed(),
                  QStringLiteral("Die Datei „%1“ ist beschädigt und kann nicht gelesen werden.")
                      .arg(QDir::toNativeSeparators(damaged)));
+    }
+
+    // The certificates of one class lie together, classes in natural order (5a before 10a),
+    // within a class by place or by name; without --order they stay in the evaluation's order.
+    void certificate_orders_data() {
+        QTest::addColumn<QString>("order");
+        QTest::newRow("default") << QString();
+        QTest::newRow("platz") << "platz";
+        QTest::newRow("klasse") << "klasse";
+        QTest::newRow("name") << "name";
+    }
+    void certificate_orders() {
+        QFETCH(QString, order);
+        // three classes; the evaluation lists all first places first
+        const QString csv = fxl::test::write_file(
+            dir_.path(), "reihenfolge.csv",
+            "Wertungsgruppe;Klasse;Geschlecht;Nachname;Vorname;Gesamtpunkte;Platz;Urkunde\n"
+            "10a;10a;w;Berg;Ute;4;1;Siegerurkunde\n"
+            "5a;5a;w;Zorn;Pia;5;1;Siegerurkunde\n"
+            "6b;6b;m;Adler;Tim;6;1;Siegerurkunde\n"
+            "5a;5a;w;Arndt;Eva;7;2;Siegerurkunde\n"
+            "10a;10a;w;Abt;Ina;8;2;Siegerurkunde\n"
+            "6b;6b;m;Lang;Max;9;2;Siegerurkunde\n"
+            "5a;5a;w;Möller;Zoe;10;3;Siegerurkunde\n");
+        const QString pdf = out("ordnung/" + (order.isEmpty() ? "standard" : order) + ".pdf");
+        QStringList args{"certificates", "--kind", "sieger", "--out", pdf};
+        if (!order.isEmpty()) {
+            args << "--order" << order;
+        }
+        const Run r = run_cli(args << csv);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QStringList printed;
+        for (const auto& page : fxl::test::read_pdf_text(pdf)) {
+            QStringList words = page.texts();
+            words.removeOne("X");
+            printed << words.mid(1).join(' ');
+        }
+        const QHash<QString, QStringList> expected{
+            {"",
+             {"Ute Berg", "Pia Zorn", "Tim Adler", "Eva Arndt", "Ina Abt", "Max Lang",
+              "Zoe Möller"}},
+            {"platz",
+             {"Ute Berg", "Pia Zorn", "Tim Adler", "Eva Arndt", "Ina Abt", "Max Lang",
+              "Zoe Möller"}},
+            {"klasse",
+             {"Pia Zorn", "Eva Arndt", "Zoe Möller", "Tim Adler", "Max Lang", "Ute Berg",
+              "Ina Abt"}},
+            {"name",
+             {"Eva Arndt", "Zoe Möller", "Pia Zorn", "Tim Adler", "Max Lang", "Ina Abt",
+              "Ute Berg"}},
+        };
+        QCOMPARE(printed, expected.value(order));
+        if (order.isEmpty()) {
+            QVERIFY(run_cli({"certificates", "--help"}).out.contains("--order platz|klasse|name"));
+        }
     }
 
     void certificates_refuse_a_foreign_source() {

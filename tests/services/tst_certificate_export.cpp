@@ -508,23 +508,23 @@ private Q_SLOTS:
              "A4 hochkant, Inhalt gedreht",
              true,
              1,
-             {{"competition_mark", {212, 136}}, {"points", {228, 101}}, {"name", {232, 82}}}},
+             {{"Sportart", {212, 136}}, {"Punkte", {228, 101}}, {"Name", {232, 82}}}},
             {"Siegerurkunden",
              "A5 hochkant",
              false,
              2,
-             {{"competition_mark", {70, 134}},
-              {"points", {78, 102}},
-              {"name", {79, 83}},
-              {"organizer", {86.38, 26}}}},
+             {{"Sportart", {70, 134}},
+              {"Punkte", {78, 102}},
+              {"Name", {79, 83}},
+              {"Veranstalter", {86.38, 26}}}},
             {"Teilnahmeurkunden",
              "A5 hochkant",
              false,
              1,
-             {{"competition_mark", {70, 134}},
-              {"points", {78, 102}},
-              {"name", {79, 83}},
-              {"organizer", {86.38, 26}}}},
+             {{"Sportart", {70, 134}},
+              {"Punkte", {78, 102}},
+              {"Name", {79, 83}},
+              {"Veranstalter", {86.38, 26}}}},
         };
         for (size_t f = 0; f < files.size(); ++f) {
             const Expected& e = files[f];
@@ -534,8 +534,9 @@ private Q_SLOTS:
             const PdfPageText& test = pages[0];
             const QStringList lines = test.lines();
             QCOMPARE(lines.value(0), QString("Kalibrier-Testseite: %1 (%2)").arg(e.label, e.paper));
-            QCOMPARE(lines.value(1), QString("Auf Normalpapier drucken, auf den Vordruck legen "
-                                             "und X/Y-Verschiebung im Tool anpassen."));
+            const QString hint("Auf Normalpapier drucken, auf den Vordruck legen und die "
+                               "X/Y-Korrektur anpassen.");
+            QCOMPARE(lines.value(1), hint);
             // the heading stays in the page's own system, offsets do not move it
             const auto title = find_text(test, "Kalibrier-Testseite:", false);
             QVERIFY(qAbs(title->left - mm(12)) < kTolerance);
@@ -564,17 +565,54 @@ private Q_SLOTS:
                     QVERIFY2(!ink_near(img, 200, h, c + d * mm(1), e.turned), qPrintable(key));
                 }
             }
-            // only the keys of the fields the form has
+            // only the labels of the fields the form has
+            const QStringList labels{"Sportart", "Punkte", "Name", "Veranstalter"};
             QStringList keys_drawn;
             for (const QString& w : test.texts()) {
-                if (QStringList{"competition_mark", "points", "name", "organizer"}.contains(w)) {
+                if (labels.contains(w)) {
                     keys_drawn << w;
                 }
             }
             QCOMPARE(keys_drawn, keys_seen);
+            // every word printed on the page is one of the German texts above
+            const QStringList german = lines.value(0).split(' ') + hint.split(' ') + labels;
+            for (const QString& w : test.texts()) {
+                QVERIFY2(german.contains(w), qPrintable(w));
+            }
             // the certificates follow the test page
             QVERIFY(pages[1].texts().contains("X"));
         }
+    }
+
+    // A page drawn alone (what the preview shows) is the page the document holds: the same
+    // words at the same places, the test page as well as the certificates, both page sizes.
+    void a_page_drawn_alone_is_the_documents_page() {
+        CertificateOptions o = options_for(
+            table_of_kinds({"Siegerurkunde", "Ehrenurkunde", "Siegerurkunde", "Ehrenurkunde"}),
+            QString());
+        o.include_test_page = true;
+        o.offset_x_mm = 1.5;
+        o.offset_y_mm = -2;
+        o.organizer = "Schule am See";
+        const std::vector<CertificateDocument> plan = plan_certificate_documents(o);
+        QCOMPARE(plan.size(), size_t(2));
+        for (const CertificateDocument& document : plan) {
+            QCOMPARE(document.page_count(), 3);
+            const auto whole =
+                fxl::test::read_pdf_text_from_data(render_certificate_document(o, document));
+            QCOMPARE(int(whole.size()), document.page_count());
+            for (int page = 0; page < document.page_count(); ++page) {
+                const auto alone =
+                    fxl::test::read_pdf_text_from_data(render_certificate_page(o, document, page));
+                QCOMPARE(alone.size(), size_t(1));
+                QCOMPARE(alone[0].size, whole[size_t(page)].size);
+                QCOMPARE(alone[0].texts(), whole[size_t(page)].texts());
+                for (size_t w = 0; w < alone[0].words.size(); ++w) {
+                    QCOMPARE(alone[0].words[w].box, whole[size_t(page)].words[w].box);
+                }
+            }
+        }
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, render_certificate_page(o, plan[0], 3));
     }
 
     void progress_at_the_first_and_every_25th_row() {

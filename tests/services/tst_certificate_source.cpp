@@ -181,6 +181,31 @@ private Q_SLOTS:
         QCOMPARE(fxl::core::number_of(source.at(1, "Gesamtpunkte")), 2.0);
     }
 
+    void whole_number_columns_with_blanks_read_as_whole() {
+        // A workbook stores every number as a real one; a blank cell must not turn a column of
+        // years or ranks into 2014.0, while a column with a real decimal stays as it was.
+        std::vector<Row> rows = summary_rows();
+        rows[0].push_back(t("Geburtsjahr"));
+        rows[0].push_back(t("Weite"));
+        const std::vector<std::pair<Cell, Cell>> extra{
+            {Cell(2014.0), Cell(4.5)}, {Cell(), Cell()}, {Cell(2013.0), Cell(3.0)}};
+        for (size_t r = 0; r < extra.size(); ++r) {
+            rows[r + 1].push_back(extra[r].first);
+            rows[r + 1].push_back(extra[r].second);
+        }
+        const QString path = dir_.filePath("jahrgang.xlsx");
+        write_workbook(path, {{"Rangliste", rows}});
+        const DataTable source = prepare_certificate_source(_read_certificate_source(path));
+        QCOMPARE(source.cell_text(0, source.column_index("Geburtsjahr")), QString("2014"));
+        QCOMPARE(source.cell_text(1, source.column_index("Geburtsjahr")), QString());
+        QCOMPARE(source.cell_text(2, source.column_index("Geburtsjahr")), QString("2013"));
+        // Klein has no sprint points
+        QCOMPARE(source.cell_text(1, source.column_index("Punkte_Sprint")), QString("2"));
+        QCOMPARE(source.cell_text(2, source.column_index("Punkte_Sprint")), QString());
+        QCOMPARE(source.cell_text(0, source.column_index("Weite")), QString("4.5"));
+        QCOMPARE(source.cell_text(2, source.column_index("Weite")), QString("3.0"));
+    }
+
     void reads_csv_with_canonical_names_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("bytes");

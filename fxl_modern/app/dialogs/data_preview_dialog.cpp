@@ -76,10 +76,15 @@ DataPreviewDialog::DataPreviewDialog(const QString& title, const core::DataTable
             tabs = new QTabWidget(this);
             tabs->setDocumentMode(true);
             tabs->addTab(make_view(new DataTableModel(table_, tabs)), kAll);
+            // A group's rows are taken when its tab is first shown, so opening the dialog
+            // costs the same however many groups there are.
             for (const QString& label : labels_) {
-                tabs->addTab(make_view(new DataTableModel(rows_of_group(label), tabs)),
-                             tab_title(label));
+                tabs->addTab(make_view(new DataTableModel({}, tabs)), tab_title(label));
             }
+            filled_tabs_.assign(static_cast<size_t>(tabs->count()), false);
+            filled_tabs_[0] = true;
+            connect(tabs, &QTabWidget::currentChanged, this,
+                    [this](int index) { fill_tab(index); });
             layout->addWidget(tabs, 1);
         } else {
             auto* filter_row = new QHBoxLayout();
@@ -127,6 +132,18 @@ core::DataTable DataPreviewDialog::rows_of_group(const QString& label) const {
         }
     }
     return table_.take_rows(rows);
+}
+
+void DataPreviewDialog::fill_tab(int index) {
+    if (index <= 0 || index >= static_cast<int>(filled_tabs_.size()) ||
+        filled_tabs_[static_cast<size_t>(index)]) {
+        return;
+    }
+    filled_tabs_[static_cast<size_t>(index)] = true;
+    auto* tab_view = qobject_cast<QTableView*>(tabs->widget(index));
+    if (auto* tab_model = qobject_cast<DataTableModel*>(tab_view->model())) {
+        tab_model->set_table(rows_of_group(labels_[index - 1]));
+    }
 }
 
 void DataPreviewDialog::apply_group_filter() {

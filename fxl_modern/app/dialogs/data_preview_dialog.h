@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -15,7 +16,8 @@ namespace fxl::app {
 class DataTableModel;
 
 // Modal look at a whole table: one table view, or, split by a group column, one tab per
-// value (up to 8 values) or a "Gruppe:" filter (more than 8). A snapshot of the table.
+// value (up to 8 values, each filled when first shown) or a "Gruppe:" filter (more than 8). A
+// snapshot of the table.
 class DataPreviewDialog final : public QDialog {
     Q_OBJECT
 
@@ -45,11 +47,14 @@ private:
     // Rows whose group value, as text, equals the label, in table order.
     core::DataTable rows_of_group(const QString& label) const;
     void apply_group_filter();
+    // Takes the rows of the tab's group into its view, the first time it is shown.
+    void fill_tab(int index);
     QTableView* make_view(DataTableModel* view_model);
 
     core::DataTable table_;
     QString group_column_;
     QStringList labels_;
+    std::vector<bool> filled_tabs_;
 };
 
 } // namespace fxl::app

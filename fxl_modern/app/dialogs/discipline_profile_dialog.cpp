@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -110,6 +111,7 @@ DisciplineProfileDialog::DisciplineProfileDialog(MessageHooks& hooks, QWidget* p
     , raw_df_(raw_df) {
     _build_ui();
     _load_table();
+    _widen_for_table();
     keep_minimum_heights(this);
     // On a low screen the rule preview gives up lines before the form rows overlap.
     fit_dialog_to_screen(*this, rule_preview);
@@ -146,11 +148,11 @@ void DisciplineProfileDialog::_build_ui() {
     table = new QTableWidget(0, 8, this);
     table->setHorizontalHeaderLabels({"Disziplin", "Messart", "Richtung", "Wertungsmodus", "N",
                                       "Max. Versuche", "Einheit", "Regel"});
+    // Every column keeps the width of its longest text, the discipline and its rule above all;
+    // the rule takes the room to spare, and a table too narrow for all of them scrolls.
     QHeaderView* header = table->horizontalHeader();
-    for (int col = 0; col < table->columnCount(); ++col) {
-        header->setSectionResizeMode(col, col == 0 || col == 7 ? QHeaderView::Stretch
-                                                               : QHeaderView::ResizeToContents);
-    }
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setStretchLastSection(true);
     table->verticalHeader()->setVisible(false);
     table->setAlternatingRowColors(true);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -180,6 +182,26 @@ void DisciplineProfileDialog::_build_ui() {
     connect(btn_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btn_accept, &QPushButton::clicked, this, &DisciplineProfileDialog::accept_and_store);
     set_main_action(*this, btn_accept);
+}
+
+// Wider than its first size where the table's columns need it, so that every rule can be read
+// without scrolling; a screen too narrow for that takes the width back as the dialog opens.
+void DisciplineProfileDialog::_widen_for_table() {
+    ensurePolished();
+    const QHeaderView* header = table->horizontalHeader();
+    int columns = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+    for (int col = 0; col < table->columnCount(); ++col) {
+        columns += std::max(header->sectionSizeHint(col),
+                            static_cast<const QAbstractItemView*>(table)->sizeHintForColumn(col));
+    }
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    const QMargins margins = row->contentsMargins();
+    const QWidget* panel = row->itemAt(1)->widget();
+    const int wanted = margins.left() + columns + row->spacing() +
+                       std::max(panel->minimumWidth(), panel->sizeHint().width()) + margins.right();
+    if (wanted > width()) {
+        resize(wanted, height());
+    }
 }
 
 QWidget* DisciplineProfileDialog::_build_editor_panel() {

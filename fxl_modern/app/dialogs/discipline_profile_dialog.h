@@ -66,6 +66,7 @@ public:
 
 private:
     void _build_ui();
+    void _widen_for_table();
     QWidget* _build_editor_panel();
     void _show_no_selection();
     void _show_record(const QString& name, const services::DisciplineProfile& record);

@@ -42,6 +42,10 @@ QMainWindow {
 #Shell {
     background: #f4f7fb;
 }
+/* Dialogs and message boxes stand on the pages' background. */
+QDialog {
+    background: #f4f7fb;
+}
 #PageTitle {
     color: #0f172a;
     font-size: 28px;
@@ -108,6 +112,43 @@ SidebarButton:checked {
     background: #0284c7;
     border-color: #0284c7;
 }
+/* Pressed is one shade darker than under the mouse. */
+SidebarButton:pressed, QPushButton:pressed {
+    background: #e2e8f0;
+    border-color: #94a3b8;
+}
+SidebarButton:checked:pressed {
+    background: #bfdbfe;
+}
+#PrimaryButton:pressed {
+    background: #0369a1;
+    border-color: #0369a1;
+}
+/* The focus is a 2 px ring in the accent colour on the button's own rounded edge, never Fusion's
+   rectangle around the label; the padding gives up the extra pixel, so the label stays put. */
+SidebarButton, QPushButton {
+    outline: none;
+}
+SidebarButton:focus, QPushButton:focus {
+    border: 2px solid #0ea5e9;
+    padding: 8px 13px;
+}
+/* On the accent fill itself the ring is the darkest accent shade. */
+#PrimaryButton:focus {
+    border: 2px solid #075985;
+    padding: 8px 13px;
+}
+/* Disabled: a grey button with grey text, the main action included. */
+SidebarButton:disabled, QPushButton:disabled {
+    background: #f1f5f9;
+    border-color: #e2e8f0;
+    color: #94a3b8;
+}
+#PrimaryButton:disabled {
+    background: #e2e8f0;
+    border-color: #e2e8f0;
+    color: #94a3b8;
+}
 
 /* ---- Group boxes, input fields, lists and tables ---- */
 QGroupBox {
@@ -162,6 +203,77 @@ QHeaderView::section {
     border-bottom: 1px solid #dbe4ef;
     font-weight: 600;
 }
+/* Focus: the 2 px accent ring on the rounded edge; the padding gives up the extra pixel. */
+QListWidget:focus, QTextEdit:focus, QPlainTextEdit:focus,
+QLineEdit:focus, QComboBox:focus, QDateEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus {
+    border: 2px solid #0ea5e9;
+    padding: 5px 9px;
+}
+QComboBox:focus, QDateEdit:focus {
+    padding-right: 27px;
+}
+QSpinBox:focus, QDoubleSpinBox:focus {
+    padding-right: 29px;
+}
+/* Disabled: grey text on a grey field. */
+QListWidget:disabled, QTableWidget:disabled, QTableView:disabled, QTextEdit:disabled,
+QPlainTextEdit:disabled, QLineEdit:disabled, QComboBox:disabled, QDateEdit:disabled,
+QSpinBox:disabled, QDoubleSpinBox:disabled {
+    background: #f1f5f9;
+    border-color: #e2e8f0;
+    color: #94a3b8;
+}
+/* In the status line the focus ring gives up a pixel of the button's slim padding instead. */
+QStatusBar QPushButton:focus {
+    padding: 0px 9px;
+}
+/* Tables show their focus as the fields do; the table's padding is none, so its content moves by
+   the ring's extra pixel. */
+QTableView:focus, QTableWidget:focus {
+    border: 2px solid #0ea5e9;
+}
+/* The row under the keyboard cursor is framed in the accent colour, not with Fusion's dotted
+   rectangle; in a list of several choices it is the only mark of where the arrow keys are. */
+QListWidget, QTableView, QTableWidget {
+    outline: none;
+}
+/* Rows with room around their text, the current row light blue, as the sidebar marks its page. */
+QListWidget::item {
+    padding: 4px 5px;
+    border: 1px solid transparent;
+    border-radius: 6px;
+}
+QListWidget::item:focus {
+    border-color: #0ea5e9;
+}
+QListWidget::item:hover {
+    background: #f8fafc;
+}
+QListWidget::item:selected {
+    background: #dbeafe;
+    color: #0f172a;
+}
+/* The header row reaches the table's frame (no white band around it), its outer sections
+   rounded with the frame. */
+QTableView QHeaderView {
+    background: transparent;
+}
+QTableView QHeaderView::section:horizontal:first {
+    border-top-left-radius: 11px;
+}
+QTableView QHeaderView::section:horizontal:last {
+    border-top-right-radius: 11px;
+}
+QHeaderView::section:disabled {
+    background: #f1f5f9;
+    color: #94a3b8;
+}
+QTableView, QTableWidget {
+    padding: 0px;
+    gridline-color: #e2e8f0;
+    selection-background-color: #dbeafe;
+    selection-color: #0f172a;
+}
 
 /* ---- Spin box buttons ---- */
 QSpinBox::up-button, QDoubleSpinBox::up-button {
@@ -187,6 +299,11 @@ QSpinBox::up-button:hover, QSpinBox::down-button:hover,
 QDoubleSpinBox::up-button:hover, QDoubleSpinBox::down-button:hover {
     background: #eef6ff;
 }
+QSpinBox::up-button:disabled, QSpinBox::down-button:disabled,
+QDoubleSpinBox::up-button:disabled, QDoubleSpinBox::down-button:disabled {
+    background: #f1f5f9;
+    border-color: #e2e8f0;
+}
 QSpinBox::up-arrow, QDoubleSpinBox::up-arrow {
     image: url("@SPIN_UP@");
     width: 10px;
@@ -199,6 +316,11 @@ QSpinBox::down-arrow, QDoubleSpinBox::down-arrow {
 }
 
 /* ---- Combo box lists ---- */
+/* The list opens below the field as a plain list: the menu-like popup of the style would put a
+   square frame and margins of its own around the sheet's list. */
+QComboBox {
+    combobox-popup: 0;
+}
 QComboBox QAbstractItemView {
     background: #ffffff;
     color: #0f172a;
@@ -255,9 +377,27 @@ QCheckBox::indicator:checked:hover {
     background: #0284c7;
     border-color: #0284c7;
 }
+/* The focus shows on the box, not as a rectangle around the text. */
+QCheckBox {
+    outline: none;
+}
+QCheckBox::indicator:focus {
+    border-color: #0ea5e9;
+}
+QCheckBox::indicator:checked:focus {
+    border-color: #075985;
+}
 QCheckBox::indicator:disabled {
     background: #f1f5f9;
     border-color: #e2e8f0;
+}
+/* A ticked box that is disabled keeps its white mark, on grey. */
+QCheckBox::indicator:checked:disabled {
+    background: #94a3b8;
+    border-color: #94a3b8;
+}
+QCheckBox:disabled {
+    color: #94a3b8;
 }
 
 /* ---- Category chips ---- */
@@ -282,6 +422,13 @@ QWidget#CalibrationInput {
     background: #ffffff;
     border: 1px solid #dbe4ef;
     border-radius: 8px;
+}
+QWidget#CalibrationInput[focused="true"] {
+    border: 2px solid #0ea5e9;
+}
+QWidget#CalibrationInput:disabled {
+    background: #f1f5f9;
+    border-color: #e2e8f0;
 }
 QLineEdit#CalibrationValueEditor {
     background: transparent;
@@ -330,8 +477,9 @@ QToolButton#CalibrationStepButton:hover {
     font-weight: 800;
     letter-spacing: 1px;
 }
+/* Nearly opaque: the picture behind it only tints it, it never shows through as shapes. */
 #HeroIntroCard {
-    background: rgba(255, 255, 255, 0.86);
+    background: rgba(255, 255, 255, 0.94);
     border: 1px solid rgba(255, 255, 255, 0.22);
     border-radius: 26px;
 }
@@ -362,6 +510,10 @@ QToolButton#CalibrationStepButton:hover {
 #HeroActionCardQR:hover, #HeroActionCardEval:hover, #HeroActionCardCert:hover {
     background: #ffffff;
     border-color: #38bdf8;
+}
+#HeroActionCardQR:focus, #HeroActionCardEval:focus, #HeroActionCardCert:focus {
+    background: #ffffff;
+    border: 2px solid #0ea5e9;
 }
 #HeroActionTopQR {
     background: qlineargradient(x1: 0, y1: 0, x2: 1, y2: 0,

@@ -1,9 +1,12 @@
 #include "fxl_modern/app/pages/certificate_page.h"
 
 #include "fxl_modern/app/look/minimum_heights.h"
+#include "fxl_modern/app/pages/certificate_printing.h"
 #include "fxl_modern/app/pages/compact_preview.h"
 #include "fxl_modern/app/shell/page_host.h"
+#include "fxl_modern/app/shell/release_in_background.h"
 #include "fxl_modern/app/widgets/calibration_offset_input.h"
+#include "fxl_modern/app/widgets/certificate_print_preview.h"
 #include "fxl_modern/app/widgets/data_table_model.h"
 #include "fxl_modern/app/widgets/layout_helpers.h"
 #include "fxl_modern/app/widgets/table_view_setup.h"
@@ -11,6 +14,7 @@
 #include "fxl_modern/core/column_names.h"
 #include "fxl_modern/core/default_paths.h"
 #include "fxl_modern/core/errors.h"
+#include "fxl_modern/services/certificate_order.h"
 #include "fxl_modern/services/certificate_source.h"
 
 #include <QCheckBox>
@@ -24,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -33,6 +38,7 @@
 #include <QVBoxLayout>
 #include <array>
 #include <exception>
+#include <memory>
 #include <vector>
 
 namespace fxl::app {
@@ -87,6 +93,11 @@ int header_line_height(const QHeaderView* header) {
 template <typename Keep>
 void keep_rows(std::vector<int>& rows, Keep keep) {
     std::erase_if(rows, [&keep](int row) { return !keep(row); });
+}
+
+// "1 Seite", "3 Seiten".
+QString pages_text(int pages) {
+    return pages == 1 ? QStringLiteral("1 Seite") : QStringLiteral("%1 Seiten").arg(pages);
 }
 
 } // namespace
@@ -161,7 +172,18 @@ void CertificatePage::_build_certificate_page() {
     output_row->addWidget(btn_pick_output);
     form->addRow(form_label(QStringLiteral("PDF-Ausgabe"), page), output_row);
     cert_print_kind = combo_with(QStringList{kCurrentFilter, kAllKinds} + kind_names(), page);
-    form->addRow(form_label(QStringLiteral("Druckjob"), page), cert_print_kind);
+    QStringList orders;
+    for (const services::CertificateOrder order : services::kCertificateOrders) {
+        orders << services::certificate_order_label(order);
+    }
+    cmb_cert_order = combo_with(orders, page);
+    auto* job_row = new QHBoxLayout();
+    job_row->addWidget(cert_print_kind);
+    job_row->addSpacing(14);
+    job_row->addWidget(new QLabel(QStringLiteral("Reihenfolge"), page));
+    job_row->addWidget(cmb_cert_order);
+    job_row->addStretch(1);
+    form->addRow(form_label(QStringLiteral("Druckjob"), page), job_row);
     cert_sport_hint = muted_label(
         QStringLiteral("Leichtathletik wird auf dem Vordruck nur mit X markiert."), page);
     // The page's labels keep to one line: a wrapping label would make the scroll area size the
@@ -215,8 +237,24 @@ void CertificatePage::_build_certificate_page() {
     cert_print_hint->setPlainText(kPrintHint);
     form->addRow(QStringLiteral("Hinweis"), cert_print_hint);
     auto* btn_print = primary_button(QStringLiteral("Druck-PDF erzeugen"), page);
-    form->addRow(QString(), btn_print);
-    layout->addWidget(titled_group_box(QStringLiteral("Druck-PDFs für Vordrucke"), form, page), 0);
+    btn_cert_print = new QPushButton(QStringLiteral("Drucken…"), page);
+    auto* print_row = new QHBoxLayout();
+    print_row->addWidget(btn_print);
+    print_row->addWidget(btn_cert_print);
+    print_row->addStretch(1);
+    form->addRow(QString(), print_row);
+
+    // 4. Beside the print job, the pages it prints, changing with every control of the job.
+    auto* preview_box_layout = new QVBoxLayout();
+    cert_print_preview = new CertificatePrintPreview(page);
+    preview_box_layout->addWidget(cert_print_preview);
+    auto* job_columns = new QHBoxLayout();
+    job_columns->setSpacing(16);
+    job_columns->addWidget(titled_group_box(QStringLiteral("Druck-PDFs für Vordrucke"), form, page),
+                           1);
+    job_columns->addWidget(
+        titled_group_box(QStringLiteral("Druckvorschau"), preview_box_layout, page), 1);
+    layout->addLayout(job_columns, 0);
 
     connect(btn_import, &QPushButton::clicked, this, &CertificatePage::import_certificate_results);
     connect(btn_use_latest_eval, &QPushButton::clicked, this,
@@ -238,8 +276,26 @@ void CertificatePage::_build_certificate_page() {
     connect(btn_pick_output, &QPushButton::clicked, this,
             &CertificatePage::pick_certificate_output);
     connect(btn_print, &QPushButton::clicked, this, &CertificatePage::run_certificate_export);
+    connect(btn_cert_print, &QPushButton::clicked, this, &CertificatePage::print_certificates);
+    // Every control of the job changes the preview (the filters through
+    // _apply_certificate_filters).
+    for (QComboBox* combo : {cert_print_kind, cmb_cert_order}) {
+        connect(combo, &QComboBox::currentIndexChanged, this,
+                &CertificatePage::_update_print_preview);
+    }
+    for (QCheckBox* check : {chk_cert_filtered, chk_cert_test_page}) {
+        connect(check, &QCheckBox::toggled, this, &CertificatePage::_update_print_preview);
+    }
+    // The organiser and the offsets change only what a page shows, not which pages there are.
+    connect(cert_organizer, &QLineEdit::textChanged, this,
+            &CertificatePage::_update_print_preview_drawing);
+    for (CalibrationOffsetInput* offset : {cert_offset_x, cert_offset_y}) {
+        connect(offset, &CalibrationOffsetInput::valueChanged, this,
+                &CertificatePage::_update_print_preview_drawing);
+    }
 
     _update_certificate_output_name();
+    _update_print_preview();
     setWidget(page);
     // The shell's background shows through, as on the other pages.
     viewport()->setAutoFillBackground(false);
@@ -277,13 +333,35 @@ void CertificatePage::import_certificate_results() {
 }
 
 void CertificatePage::_load_certificate_source(const QString& path) {
-    try {
-        _set_certificate_source_df(services::_read_certificate_source(path),
-                                   QFileInfo(path).fileName(), path);
+    // Read and prepared in the background: a district's workbook, or an .xls file converted by
+    // a program of its own, would otherwise hold the window.
+    struct Loaded {
+        core::DataTable table;
+        QString error;
+    };
+    auto loaded = std::make_shared<Loaded>();
+    auto task = [loaded, path]() -> QVariant {
+        try {
+            loaded->table =
+                services::prepare_certificate_source(services::_read_certificate_source(path));
+        } catch (const std::exception& e) {
+            loaded->error = core::error_message(e);
+        }
+        return {};
+    };
+    const QString shown_before = cert_source_info->text();
+    auto take_over = [this, loaded, path, shown_before](const QVariant&) {
+        if (!loaded->error.isEmpty()) {
+            cert_source_info->setText(shown_before);
+            host_._show_message(QMessageBox::Critical, QStringLiteral("Fehler"), loaded->error);
+            return;
+        }
+        _show_certificate_source(std::move(loaded->table), QFileInfo(path).fileName(), path);
         host_._set_status(QStringLiteral("Auswertung für Urkunden importiert."));
-    } catch (const std::exception& e) {
-        host_._show_message(QMessageBox::Critical, QStringLiteral("Fehler"),
-                            core::error_message(e));
+    };
+    if (host_._start_read(std::move(task), std::move(take_over), false)) {
+        cert_source_info->setText(
+            QStringLiteral("„%1“ wird gelesen…").arg(QFileInfo(path).fileName()));
     }
 }
 
@@ -304,7 +382,7 @@ void CertificatePage::use_latest_evaluation_for_certificates() {
 }
 
 void CertificatePage::_keep_latest_summary(const core::DataTable& summary) {
-    latest_summary_df = summary;
+    replace_in_background(latest_summary_df, summary);
 }
 
 void CertificatePage::_take_over_exported_summary(const core::DataTable& summary) {
@@ -320,7 +398,12 @@ void CertificatePage::_take_over_exported_summary(const core::DataTable& summary
 void CertificatePage::_set_certificate_source_df(const core::DataTable& table, const QString& label,
                                                  const QString& source_path) {
     // Throws before anything changes, so a refused table leaves the page as it was.
-    certificate_source_df = services::prepare_certificate_source(table);
+    _show_certificate_source(services::prepare_certificate_source(table), label, source_path);
+}
+
+void CertificatePage::_show_certificate_source(core::DataTable prepared, const QString& label,
+                                               const QString& source_path) {
+    replace_in_background(certificate_source_df, std::move(prepared));
     certificate_source_file = source_path;
 
     cert_source_path->setText(source_path.isEmpty() ? label : source_path);
@@ -346,6 +429,7 @@ void CertificatePage::_apply_certificate_filters() {
         certificate_filtered_df = core::DataTable();
         cert_preview_model->set_table({});
         cert_meta_label->setText(kNothingImported);
+        _update_print_preview();
         return;
     }
 
@@ -400,7 +484,10 @@ void CertificatePage::_apply_certificate_filters() {
         });
     }
 
-    certificate_filtered_df = source.take_rows(rows);
+    // Without a filter that leaves a row out, the source itself is shown: no copy of its cells.
+    replace_in_background(
+        certificate_filtered_df,
+        static_cast<int>(rows.size()) == source.row_count() ? source : source.take_rows(rows));
     cert_preview_model->set_table(_compact_preview_df(certificate_filtered_df));
 
     QString meta = QStringLiteral("%1 Datensätze in der Vorschau").arg(rows.size());
@@ -425,6 +512,7 @@ void CertificatePage::_apply_certificate_filters() {
         }
     }
     cert_meta_label->setText(meta);
+    _update_print_preview();
 }
 
 QString CertificatePage::_certificate_output_slug() const {
@@ -469,22 +557,25 @@ void CertificatePage::_on_certificate_output_edited(const QString& text) {
     certificate_output_chosen = !text.trimmed().isEmpty();
 }
 
-void CertificatePage::run_certificate_export() {
+std::optional<CertificatePage::Refusal> CertificatePage::_certificate_job_refusal() const {
+    if (certificate_source_df.empty()) {
+        return Refusal{QMessageBox::Warning, QStringLiteral("Fehler"),
+                       QStringLiteral("Bitte zuerst eine fertige Auswertung importieren.")};
+    }
+    const bool full_source = cert_print_kind->currentText().trimmed() == kAllKinds;
+    // A filter that leaves no row would otherwise print the whole school as "gefilterten".
+    if (!full_source && chk_cert_filtered->isChecked() &&
+        certificate_filtered_df.row_count() == 0) {
+        return Refusal{QMessageBox::Warning, QStringLiteral("Hinweis"),
+                       QStringLiteral("Der aktuelle Filter enthält keine Datensätze.")};
+    }
+    return std::nullopt;
+}
+
+services::CertificateOptions CertificatePage::_certificate_job_options() const {
     const QString job = cert_print_kind->currentText().trimmed();
     const bool full_source = job == kAllKinds;
     const bool filtered = !full_source && chk_cert_filtered->isChecked();
-
-    if (certificate_source_df.empty()) {
-        host_._show_message(QMessageBox::Warning, QStringLiteral("Fehler"),
-                            QStringLiteral("Bitte zuerst eine fertige Auswertung importieren."));
-        return;
-    }
-    // A filter that leaves no row would otherwise print the whole school as "gefilterten".
-    if (filtered && certificate_filtered_df.row_count() == 0) {
-        host_._show_message(QMessageBox::Warning, QStringLiteral("Hinweis"),
-                            QStringLiteral("Der aktuelle Filter enthält keine Datensätze."));
-        return;
-    }
     services::CertificateOptions options;
     options.summary_df = filtered ? certificate_filtered_df : certificate_source_df;
     QString kind = job;
@@ -503,6 +594,38 @@ void CertificatePage::run_certificate_export() {
     options.include_test_page = chk_cert_test_page->isChecked();
     options.filtered_only = filtered;
     options.source_path = certificate_source_file; // no PDF may replace the file read
+    options.order = services::kCertificateOrders[static_cast<size_t>(
+        std::max(0, cmb_cert_order->currentIndex()))];
+    return options;
+}
+
+void CertificatePage::_update_print_preview() {
+    _show_print_preview(true);
+}
+
+void CertificatePage::_update_print_preview_drawing() {
+    _show_print_preview(false);
+}
+
+void CertificatePage::_show_print_preview(bool replan) {
+    if (cert_print_preview == nullptr) {
+        return; // still being built
+    }
+    if (certificate_source_df.empty()) {
+        cert_print_preview->clear(kNothingImported);
+    } else if (const auto refusal = _certificate_job_refusal()) {
+        cert_print_preview->clear(refusal->text);
+    } else {
+        cert_print_preview->set_job(_certificate_job_options(), replan);
+    }
+}
+
+void CertificatePage::run_certificate_export() {
+    if (const auto refusal = _certificate_job_refusal()) {
+        host_._show_message(refusal->icon, refusal->title, refusal->text);
+        return;
+    }
+    services::CertificateOptions options = _certificate_job_options();
     options.progress = host_._progress_callback();
 
     host_._start_worker(
@@ -534,6 +657,89 @@ void CertificatePage::_on_certificate_export_success(
     host_._offer_to_open_file(QStringLiteral("Erfolgreich"), message,
                               result.out_pdf.isEmpty() ? files.value(0) : result.out_pdf,
                               QStringLiteral("PDF öffnen"));
+}
+
+// One "Drucken…": the printer as the teacher set it up, the job and what was printed so far.
+struct CertificatePage::PrintRun {
+    std::unique_ptr<QPrinter> printer;
+    services::CertificateOptions options;
+    std::vector<services::CertificateDocument> documents;
+    QString file; // the printer's output file, when it writes one
+    QStringList printed;
+};
+
+void CertificatePage::print_certificates() {
+    if (const auto refusal = _certificate_job_refusal()) {
+        host_._show_message(refusal->icon, refusal->title, refusal->text);
+        return;
+    }
+    if (!host_._printer_available()) {
+        host_._show_message(
+            QMessageBox::Information, QStringLiteral("Hinweis"),
+            QStringLiteral("Es ist kein Drucker eingerichtet. Bitte zuerst einen Drucker in den "
+                           "Systemeinstellungen einrichten – oder mit „Druck-PDF erzeugen“ eine "
+                           "PDF-Datei schreiben und diese später drucken."));
+        return;
+    }
+    auto run = std::make_shared<PrintRun>();
+    run->options = _certificate_job_options();
+    run->options.progress = host_._progress_callback();
+    try {
+        run->documents = services::plan_certificate_documents(run->options);
+    } catch (const std::exception& e) {
+        host_._show_message(QMessageBox::Critical, QStringLiteral("Fehler"),
+                            core::error_message(e));
+        return;
+    }
+    run->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    prepare_printer_for(*run->printer, run->documents.front(), QString(), false);
+    if (!host_._ask_print_setup(*run->printer, QStringLiteral("Urkunden drucken"))) {
+        return;
+    }
+    run->file = run->printer->outputFormat() == QPrinter::PdfFormat ? run->printer->outputFileName()
+                                                                    : QString();
+    _print_next_document(run, 0);
+}
+
+void CertificatePage::_print_next_document(const std::shared_ptr<PrintRun>& run, size_t index) {
+    if (index == run->documents.size()) {
+        host_._set_status(QStringLiteral("Urkunden gedruckt."));
+        host_._show_message(QMessageBox::Information, QStringLiteral("Erfolgreich"),
+                            QStringLiteral("Gedruckt:\n%1").arg(run->printed.join(u'\n')));
+        return;
+    }
+    const services::CertificateDocument& document = run->documents[index];
+    const QString form = form_to_load(document);
+    const QString ask = QStringLiteral("Druckjob %1 von %2: %3 %4.\n\nBitte jetzt die Vordrucke "
+                                       "%5 in den Drucker legen und dann „OK“ wählen.")
+                            .arg(index + 1)
+                            .arg(run->documents.size())
+                            .arg(pages_text(document.page_count()))
+                            .arg(core::certificate_kind_label(document.kind), form);
+    if (host_._show_message(QMessageBox::Information, QStringLiteral("Vordrucke einlegen"), ask,
+                            QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+        host_._set_status(QStringLiteral("Drucken abgebrochen."));
+        return;
+    }
+    prepare_printer_for(*run->printer, document, run->file, run->documents.size() > 1);
+    const QString target = run->file.isEmpty()
+                               ? QStringLiteral("an „%1“").arg(run->printer->printerName())
+                               : QDir::toNativeSeparators(run->printer->outputFileName());
+    host_._start_worker(
+        [run, index]() -> QVariant {
+            print_certificate_document(*run->printer, run->options, run->documents[index],
+                                       run->options.progress);
+            return {};
+        },
+        [this, run, index, form, target](const QVariant&) {
+            run->printed << QStringLiteral("%1: %2 %3")
+                                .arg(form)
+                                .arg(pages_text(run->documents[index].page_count()))
+                                .arg(target);
+            _print_next_document(run, index + 1);
+        },
+        {QStringLiteral("Drucke %1…").arg(core::certificate_kind_label(document.kind)),
+         QStringLiteral("Drucken fehlgeschlagen.")});
 }
 
 } // namespace fxl::app

@@ -3,8 +3,11 @@
 #include "fxl_modern/core/data_table.h"
 #include "fxl_modern/services/certificate_export.h"
 
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QString>
+#include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -17,6 +20,7 @@ class QTableView;
 namespace fxl::app {
 
 class CalibrationOffsetInput;
+class CertificatePrintPreview;
 class DataTableModel;
 class PageHost;
 
@@ -61,6 +65,9 @@ public:
     QCheckBox* chk_cert_filtered = nullptr;
     QCheckBox* chk_cert_test_page = nullptr;
     QPlainTextEdit* cert_print_hint = nullptr;
+    QComboBox* cmb_cert_order = nullptr;
+    QPushButton* btn_cert_print = nullptr;
+    CertificatePrintPreview* cert_print_preview = nullptr;
 
     // ---- Operations ----------------------------------------------------------------------
 
@@ -68,7 +75,8 @@ public:
     // a few rows; set once the style is applied.
     void _set_preview_row_height(int height);
     void import_certificate_results();
-    // Reads the file and makes it the source; a failure is shown and keeps the old source.
+    // Reads the file in the background and makes it the source; a failure is shown and keeps
+    // the old source. Refused, like any task, while another one runs.
     void _load_certificate_source(const QString& path);
     void use_latest_evaluation_for_certificates();
     // Makes `table` the certificate source. Throws core::DataError for an empty table or one
@@ -76,6 +84,9 @@ public:
     // as they were.
     void _set_certificate_source_df(const core::DataTable& table, const QString& label,
                                     const QString& source_path = QString());
+    // Takes a source that prepare_certificate_source has made ready.
+    void _show_certificate_source(core::DataTable prepared, const QString& label,
+                                  const QString& source_path = QString());
     // The one place that turns the source and the four filters into the filtered table, the
     // preview and the meta label.
     void _apply_certificate_filters();
@@ -84,8 +95,25 @@ public:
     void _on_certificate_output_edited(const QString& text);
     QString _certificate_output_slug() const;
     void pick_certificate_output();
+    // Why the controls describe nothing to print (an empty source, a filter without rows), or
+    // none when they describe a job.
+    struct Refusal {
+        QMessageBox::Icon icon;
+        QString title;
+        QString text;
+    };
+    std::optional<Refusal> _certificate_job_refusal() const;
+    // The print job the controls describe, shared by the PDF export, the preview and printing.
+    services::CertificateOptions _certificate_job_options() const;
+    // Shows the current job in the print preview, or why there is none; the drawing variant
+    // for a change of what the pages show only (organiser, offsets).
+    void _update_print_preview();
+    void _update_print_preview_drawing();
     void run_certificate_export();
     void _on_certificate_export_success(const services::CertificateExportResult& result);
+    // "Drucken…": the print dialog, then one print job per kind, each after the teacher was
+    // told which forms to load.
+    void print_certificates();
 
     // What the evaluation page hands on (connected by the window): the summary of every run
     // it keeps, and the summary of a workbook just written, which becomes the source unless
@@ -98,7 +126,11 @@ signals:
     void exported_summary_taken_over();
 
 private:
+    struct PrintRun;
+    // Prints the run's document `index` after asking for its forms, then the next one.
+    void _print_next_document(const std::shared_ptr<PrintRun>& run, size_t index);
     void _build_certificate_page();
+    void _show_print_preview(bool replan);
     // Gives the preview table the height of its header and a few rows.
     void _reserve_certificate_preview_rows();
 

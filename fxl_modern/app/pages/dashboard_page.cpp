@@ -1,12 +1,18 @@
 #include "fxl_modern/app/pages/dashboard_page.h"
 
-#include "fxl_modern/app/look/style_sheet.h"
+#include "fxl_modern/app/look/resources.h"
 #include "fxl_modern/app/widgets/layout_helpers.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -18,17 +24,33 @@ namespace fxl::app {
 namespace {
 
 // A frame that reports a press of any mouse button. Its labels take no presses themselves,
-// so a press on them reaches the frame too.
-class PressableFrame final : public QFrame {
+// so a press on them reaches the frame too. It is a stop of the tab chain, and Enter or Space
+// there counts as a press.
+class PressableFrame : public QFrame {
 public:
     PressableFrame(std::function<void()> on_press, QWidget* parent)
         : QFrame(parent)
-        , on_press_(std::move(on_press)) {}
+        , on_press_(std::move(on_press)) {
+        setFocusPolicy(Qt::TabFocus);
+    }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
         event->accept();
         on_press_();
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            event->accept();
+            on_press_();
+            return;
+        default:
+            QFrame::keyPressEvent(event);
+        }
     }
 
 private:
@@ -38,17 +60,132 @@ private:
 // The picture frame asks for 700 px of height, which the window's minimum size gives it. A window
 // fitted to a screen too low for that minimum gives it less: the frame then takes the height
 // there is (down to what its cards and texts need), so the cards at its bottom are not cut off.
+//
+// The picture covers the frame whatever its shape: scaled to the frame's width or height,
+// whichever needs the larger scale, never stretched out of proportion. What is left over is cut
+// at the bottom (which the action cards cover) and evenly at the sides, so the open sky at the
+// picture's top stays behind the introduction card. Without the file the frame shows only the
+// sheet's background.
 class HeroFrame final : public QFrame {
 public:
-    using QFrame::QFrame;
+    explicit HeroFrame(QWidget* parent)
+        : QFrame(parent)
+        , picture_(resource_path(QStringLiteral("assets/hero_dashboard_full.png"))) {}
 
     QSize minimumSizeHint() const override {
         const QSize content = QFrame::minimumSizeHint();
         return {content.width(), std::max(content.height(), kHeroHeight)};
     }
 
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QFrame::paintEvent(event);
+        if (picture_.isNull() || width() <= 0 || height() <= 0) {
+            return;
+        }
+        // Scaled once per size: a resize is rare, a repaint (a card under the mouse) is not.
+        const qreal ratio = devicePixelRatioF();
+        const QSize target = (QSizeF(size()) * ratio).toSize();
+        if (scaled_.isNull() || scaled_for_ != target) {
+            const QSize covering = picture_.size().scaled(target, Qt::KeepAspectRatioByExpanding);
+            const QImage whole =
+                picture_.scaled(covering, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const QRect middle(QPoint((covering.width() - target.width()) / 2, 0), target);
+            scaled_ = QPixmap::fromImage(whole.copy(middle));
+            scaled_.setDevicePixelRatio(ratio);
+            scaled_for_ = target;
+        }
+        QPainter painter(this);
+        painter.drawPixmap(QPoint(0, 0), scaled_);
+    }
+
 private:
     static constexpr int kHeroHeight = 700;
+    QImage picture_;
+    QPixmap scaled_;
+    QSize scaled_for_;
+};
+
+// An action card. The three cards of the row are equally wide, and their titles stay whole on
+// one line, whatever font the system has: the titles come in the sheet's size where the row
+// has room for it, and where it has not (a small screen, a large scale factor) all three step
+// down together to the size at which the widest one fits.
+class ActionCard final : public PressableFrame {
+public:
+    using PressableFrame::PressableFrame;
+
+    void set_title(QLabel* title) { title_ = title; }
+
+    // Room for the widest title at the smallest size.
+    QSize minimumSizeHint() const override {
+        return {std::max(PressableFrame::minimumSizeHint().width(), row_width(kSmallestTitle)),
+                PressableFrame::minimumSizeHint().height()};
+    }
+
+    // Equal hints and equal stretch factors: the row gives the cards equal widths.
+    QSize sizeHint() const override {
+        return {std::max(minimumSizeHint().width(), row_width(kSheetTitle)),
+                PressableFrame::sizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        PressableFrame::resizeEvent(event);
+        if (title_ == nullptr) {
+            return;
+        }
+        int size = kSheetTitle;
+        while (size > kSmallestTitle && row_width(size) > width()) {
+            --size;
+        }
+        if (size != title_size_) {
+            title_size_ = size;
+            // A style of the label's own outweighs the window's rule for all titles.
+            title_->setStyleSheet(
+                size == kSheetTitle ? QString() : QStringLiteral("font-size: %1px;").arg(size));
+        }
+    }
+
+private:
+    static constexpr int kSheetTitle = 25; // the sheet's size of the titles
+    static constexpr int kSmallestTitle = 16;
+
+    // The width a card of the row needs for the widest of the three titles at this size.
+    int row_width(int pixel_size) const {
+        int width = 0;
+        for (const QObject* sibling : parentWidget()->children()) {
+            if (const auto* card = dynamic_cast<const ActionCard*>(sibling)) {
+                width = std::max(width, card->own_width(pixel_size));
+            }
+        }
+        return width;
+    }
+
+    // The title on one line at this size, with the margins around it.
+    int own_width(int pixel_size) const {
+        if (title_ == nullptr) {
+            return 0;
+        }
+        title_->ensurePolished();
+        QFont font = title_->font();
+        font.setPixelSize(pixel_size);
+        // A pixel to spare: the label's own line breaking rounds the text width up.
+        int width = QFontMetrics(font).horizontalAdvance(title_->text()) + 2;
+        for (const QWidget* w = title_->parentWidget(); w != nullptr && w != this;
+             w = w->parentWidget()) {
+            const QMargins frame = w->contentsMargins();
+            width += frame.left() + frame.right();
+            if (w->layout() != nullptr) {
+                const QMargins inner = w->layout()->contentsMargins();
+                width += inner.left() + inner.right();
+            }
+        }
+        const QMargins own = contentsMargins();
+        return width + own.left() + own.right();
+    }
+
+    QLabel* title_ = nullptr;
+    int title_size_ = kSheetTitle;
 };
 
 struct ActionCardInfo {
@@ -82,18 +219,10 @@ QLabel* wrapping_label(const QString& text, const char* name, int min_height, QW
     return label;
 }
 
-// The picture scaled to the whole frame; without the file the frame simply shows no image.
-QString hero_frame_style() {
-    const QString picture = style_sheet_path(QStringLiteral("assets/hero_dashboard_full.png"));
-    return QStringLiteral("#DashboardHero { border: none; border-image: url(\"%1\") 0 0 0 0 "
-                          "stretch stretch; }")
-        .arg(picture);
-}
-
 // A card of the action row: top bar with icon and hint, body with title and description.
 QFrame* build_action_card(const ActionCardInfo& info, std::function<void()> on_press,
                           QWidget* parent) {
-    auto* card = new PressableFrame(std::move(on_press), parent);
+    auto* card = new ActionCard(std::move(on_press), parent);
     card->setObjectName(QString::fromLatin1(info.card_name));
     card->setCursor(Qt::PointingHandCursor);
     card->setMinimumHeight(176);
@@ -116,8 +245,9 @@ QFrame* build_action_card(const ActionCardInfo& info, std::function<void()> on_p
     auto* body_layout = new QVBoxLayout(body);
     body_layout->setContentsMargins(22, 16, 22, 18);
     body_layout->setSpacing(8);
-    body_layout->addWidget(
-        wrapping_label(QString::fromUtf8(info.title), "HeroActionTitle", 0, body));
+    QLabel* title = wrapping_label(QString::fromUtf8(info.title), "HeroActionTitle", 0, body);
+    card->set_title(title);
+    body_layout->addWidget(title);
     body_layout->addWidget(
         wrapping_label(QString::fromUtf8(info.description), "HeroActionSubtitle", 40, body));
     body_layout->addStretch(1);
@@ -137,7 +267,7 @@ void DashboardPage::_build_dashboard_page() {
 
     auto* hero = new HeroFrame(this);
     hero->setObjectName(QStringLiteral("DashboardHero"));
-    hero->setStyleSheet(hero_frame_style());
+    hero->setStyleSheet(QStringLiteral("#DashboardHero { border: none; }"));
     QVBoxLayout* hero_layout = bare_column(hero, 0);
     layout->addWidget(hero, 1);
 
@@ -169,7 +299,8 @@ void DashboardPage::_build_dashboard_page() {
                                       "gruppiert werten und strukturierte Excel-Listen "
                                       "exportieren."),
                        "HeroSubtitle", 52, intro));
-    overlay_layout->addWidget(intro, 0, Qt::AlignLeft);
+    // Without an alignment the card takes the row's width up to its maximum, at the left.
+    overlay_layout->addWidget(intro);
     overlay_layout->addStretch(1);
 
     auto* actions = new QFrame(overlay);
@@ -185,7 +316,7 @@ void DashboardPage::_build_dashboard_page() {
                 info, [this, target] { emit page_requested(target); }, actions),
             1);
     }
-    overlay_layout->addWidget(actions, 0, Qt::AlignLeft | Qt::AlignBottom);
+    overlay_layout->addWidget(actions);
 }
 
 } // namespace fxl::app

@@ -7,6 +7,7 @@
 #include "fxl_modern/app/dialogs/import_assistant_dialog.h"
 #include "fxl_modern/app/look/minimum_heights.h"
 #include "fxl_modern/app/shell/page_host.h"
+#include "fxl_modern/app/shell/release_in_background.h"
 #include "fxl_modern/app/widgets/csv_file_list.h"
 #include "fxl_modern/app/widgets/layout_helpers.h"
 #include "fxl_modern/core/column_names.h"
@@ -300,16 +301,13 @@ int EvaluationPage::_add_eval_paths(const QStringList& paths, bool rebuild) {
     const QStringList before = eval_files;
     const int taken = append_new_csv_paths(paths, eval_files, eval_file_list);
     if (taken > 0 && rebuild) {
-        cached_raw_df.reset();
-        rebuild_profile_from_files(true, true);
-        // Said as the files are added: otherwise the teacher learns it from missing categories.
-        QStringList unreadable;
+        // Said as the files are read: otherwise the teacher learns it from missing categories.
         for (const QString& path : eval_files) {
-            if (!before.contains(path) && unreadable_files.contains(path)) {
-                unreadable.push_back(path);
+            if (!before.contains(path)) {
+                unreported_files_.insert(path);
             }
         }
-        _report_unreadable(unreadable);
+        rebuild_profile_from_files(true, true);
     }
     if (taken > 0) {
         _update_category_status();
@@ -346,7 +344,6 @@ void EvaluationPage::remove_selected_eval_files() {
             eval_files.removeAt(row);
         }
     }
-    cached_raw_df.reset();
     rebuild_profile_from_files(true, true);
     _update_category_status();
     host_._set_status(QStringLiteral("%1 Datei(en) entfernt.").arg(rows.size()));
@@ -354,35 +351,123 @@ void EvaluationPage::remove_selected_eval_files() {
 }
 
 void EvaluationPage::preview_eval_raw_data() {
+    if (_after_reading([this] { preview_eval_raw_data(); })) {
+        return;
+    }
     if (eval_files.isEmpty()) {
         host_._show_message(QMessageBox::Warning, QStringLiteral("Fehler"),
                             QStringLiteral("Bitte zuerst Disziplin-CSV-Dateien auswählen."));
         return;
     }
-    const services::EvalReading reading = _read_results(true);
-    if (reading.readable.isEmpty()) {
+    // Read again: the teacher may have changed a file since it was added.
+    _read_results({.by_teacher = true, .report = true, .rebuild_profile = false},
+                  [this] { _open_raw_preview(); });
+}
+
+void EvaluationPage::_open_raw_preview() {
+    if (!cached_raw_df || _readable_eval_files().isEmpty()) {
         return; // the box has said why
     }
-    cached_raw_df = reading.table;
     DataPreviewDialog dialog(QStringLiteral("Vorschau – Rohdaten"), *cached_raw_df, window());
     dialog.exec();
 }
 
 // ---- Reading the results files -------------------------------------------------------------
 
-services::EvalReading EvaluationPage::_read_results(bool report) {
-    services::EvalReading reading = services::read_eval_files(eval_files);
-    unreadable_files.clear();
-    QStringList unreadable;
-    for (const services::UnreadableFile& file : reading.unreadable) {
-        unreadable_files.insert(file.path, file.cause);
-        unreadable.push_back(file.path);
+bool EvaluationPage::_after_reading(std::function<void()> action) {
+    if (reads_pending == 0) {
+        return false;
     }
-    _update_file_marks();
-    if (report) {
+    if (!host_._reading()) {
+        // A task of the teacher's runs, and the reading waits behind it.
+        host_._show_message(QMessageBox::Information, QStringLiteral("Hinweis"),
+                            QStringLiteral("Es läuft bereits ein Vorgang."));
+        return true;
+    }
+    after_reading_ = std::move(action);
+    return true;
+}
+
+namespace {
+
+// What a reading in the background hands back to the page.
+struct ResultsReading {
+    QStringList files;
+    services::EvalReading reading;
+    std::optional<services::ProfileMap> built; // none when not asked for or not built
+    QString error;                             // why the reading or the profile failed
+};
+
+} // namespace
+
+bool EvaluationPage::_read_results(const ReadRequest& request, std::function<void()> then) {
+    auto done = std::make_shared<ResultsReading>();
+    done->files = eval_files;
+    auto task = [done, rebuild = request.rebuild_profile]() -> QVariant {
+        try {
+            done->reading = services::read_eval_files(done->files);
+            if (rebuild) {
+                done->built = services::build_profile(done->reading.table);
+            }
+        } catch (const std::exception& e) {
+            done->error = core::error_message(e);
+        }
+        return {};
+    };
+    auto take_over = [this, done, request, then = std::move(then)](const QVariant&) {
+        --reads_pending;
+        // Whatever the reading brings, an action put off for it runs after it.
+        struct RunPutOff {
+            EvaluationPage& page;
+            ~RunPutOff() {
+                if (page.reads_pending == 0 && page.after_reading_) {
+                    const std::function<void()> action = std::move(page.after_reading_);
+                    page.after_reading_ = nullptr;
+                    action();
+                }
+            }
+        } run_put_off{*this};
+        if (done->files != eval_files) {
+            _update_category_status();
+            return; // the files changed meanwhile; the reading of the new list follows
+        }
+        unreadable_files.clear();
+        QStringList unreadable;
+        for (const services::UnreadableFile& file : done->reading.unreadable) {
+            unreadable_files.insert(file.path, file.cause);
+            if (request.report || unreported_files_.contains(file.path)) {
+                unreadable.push_back(file.path);
+            }
+        }
+        unreported_files_.clear();
+        _update_file_marks();
+        replace_in_background(cached_raw_df, std::move(done->reading.table));
+        if (done->built) {
+            profile = request.keep_edits
+                          ? services::keep_profile_edits(*done->built, profile, built_profile)
+                          : *done->built;
+            built_profile = std::move(*done->built);
+            _refresh_profile_table();
+            _mark_preview_stale();
+        }
+        _update_category_status();
         _report_unreadable(unreadable);
+        if (!done->error.isEmpty()) {
+            if (request.report) {
+                host_._show_message(QMessageBox::Critical, QStringLiteral("Fehler"), done->error);
+            }
+            return;
+        }
+        if (then) {
+            then();
+        }
+    };
+    if (!host_._start_read(std::move(task), std::move(take_over), !request.by_teacher)) {
+        return false;
     }
-    return reading;
+    ++reads_pending;
+    _update_category_status();
+    return true;
 }
 
 QStringList EvaluationPage::_readable_eval_files() const {
@@ -461,6 +546,8 @@ void EvaluationPage::_update_category_status() {
     }
     if (eval_files.isEmpty()) {
         category_status_label->setText(kAllCategoriesNeeded);
+    } else if (reads_pending > 0) {
+        category_status_label->setText(QStringLiteral("Die Dateien werden gelesen…"));
     } else if (!missing.isEmpty()) {
         category_status_label->setText(QStringLiteral("Es fehlen noch: ") +
                                        missing.join(QStringLiteral(", ")));
@@ -530,6 +617,9 @@ void EvaluationPage::_update_group_preview() {
 }
 
 void EvaluationPage::open_group_config() {
+    if (_after_reading([this] { open_group_config(); })) {
+        return;
+    }
     if (eval_files.isEmpty()) {
         host_._show_message(
             QMessageBox::Warning, QStringLiteral("Hinweis"),
@@ -537,12 +627,15 @@ void EvaluationPage::open_group_config() {
                 "Die Gruppierung kann erst konfiguriert werden, wenn CSV-Dateien geladen sind."));
         return;
     }
-    const services::EvalReading reading = _read_results(true);
-    if (reading.readable.isEmpty()) {
+    _read_results({.by_teacher = true, .report = true, .rebuild_profile = false},
+                  [this] { _open_group_dialog(); });
+}
+
+void EvaluationPage::_open_group_dialog() {
+    if (!cached_raw_df || _readable_eval_files().isEmpty()) {
         return; // the box has said why
     }
     try {
-        cached_raw_df = reading.table;
         const core::DataTable students = core::build_student_master_from_long_df(*cached_raw_df);
         const QString basis = _current_group_basis();
         GroupConfigDialog dialog(host_, basis, students, group_configs.value(basis), age_reference,
@@ -571,35 +664,39 @@ void EvaluationPage::rebuild_profile_from_files(bool silent, bool keep_edits) {
         built_profile.clear();
         cached_raw_df.reset();
         unreadable_files.clear();
+        unreported_files_.clear();
         _refresh_profile_table();
         _update_category_status();
         return;
     }
-    // The files that can be read count, as in the runs; the others are marked in the list.
-    services::EvalReading reading = _read_results(!silent);
-    try {
-        cached_raw_df = std::move(reading.table);
-        services::ProfileMap built = services::build_profile(*cached_raw_df);
-        profile = keep_edits ? services::keep_profile_edits(built, profile, built_profile) : built;
-        built_profile = std::move(built);
-        _refresh_profile_table();
-        _update_category_status();
-        _mark_preview_stale();
-        if (!silent) {
-            host_._set_status(QStringLiteral("Disziplin-Profil neu erzeugt."));
-        }
-    } catch (const std::exception& e) {
-        if (!silent) {
-            host_._show_message(QMessageBox::Critical, QStringLiteral("Fehler"),
-                                core::error_message(e));
-        }
+    if (!silent &&
+        _after_reading([this, keep_edits] { rebuild_profile_from_files(false, keep_edits); })) {
+        return;
     }
+    // Until the reading is in, nothing counts as read.
+    cached_raw_df.reset();
+    // The files that can be read count, as in the runs; the others are marked in the list.
+    _read_results({.by_teacher = !silent, .report = !silent, .keep_edits = keep_edits},
+                  [this, silent] {
+                      if (!silent) {
+                          host_._set_status(QStringLiteral("Disziplin-Profil neu erzeugt."));
+                      }
+                  });
 }
 
 void EvaluationPage::open_profile_dialog() {
-    if (profile.isEmpty()) {
-        rebuild_profile_from_files(true);
+    if (_after_reading([this] { open_profile_dialog(); })) {
+        return;
     }
+    if (profile.isEmpty() && !eval_files.isEmpty()) {
+        _read_results({.by_teacher = true, .keep_edits = false},
+                      [this] { _open_profile_dialog(); });
+        return;
+    }
+    _open_profile_dialog();
+}
+
+void EvaluationPage::_open_profile_dialog() {
     const core::DataTable raw = cached_raw_df.value_or(core::DataTable());
     DisciplineProfileDialog dialog(host_, window(), profile, raw);
     if (dialog.exec() != QDialog::Accepted) {
@@ -692,6 +789,9 @@ services::EvaluationOptions EvaluationPage::_build_preview_options() const {
 }
 
 void EvaluationPage::open_full_ranking_preview() {
+    if (_after_reading([this] { open_full_ranking_preview(); })) {
+        return;
+    }
     if (eval_files.isEmpty()) {
         host_._show_message(QMessageBox::Warning, QStringLiteral("Fehler"), kNoFilesForRun);
         return;
@@ -713,6 +813,9 @@ void EvaluationPage::open_full_ranking_preview() {
 }
 
 void EvaluationPage::run_eval_export() {
+    if (_after_reading([this] { run_eval_export(); })) {
+        return;
+    }
     if (eval_files.isEmpty()) {
         host_._show_message(QMessageBox::Warning, QStringLiteral("Fehler"), kNoFilesForRun);
         return;
@@ -747,7 +850,7 @@ bool EvaluationPage::_store_latest_results(const services::EvaluationResult& res
     const bool files_kept = eval_files == started.files;
     const bool profile_kept = files_kept && profile == started.profile;
     if (files_kept) {
-        cached_raw_df = result.raw_df;
+        replace_in_background(cached_raw_df, result.raw_df);
     }
     if (profile_kept) {
         if (profile.isEmpty()) {
@@ -755,11 +858,11 @@ bool EvaluationPage::_store_latest_results(const services::EvaluationResult& res
         }
         profile = result.profile;
     }
-    preview_summary_df = result.summary_df;
+    replace_in_background(preview_summary_df, result.summary_df);
     preview_discipline_info_df = result.discipline_info_df;
-    preview_clean_long_df = result.clean_long;
+    replace_in_background(preview_clean_long_df, result.clean_long);
     // The page has no filters: the filtered view is the whole summary.
-    preview_filtered_df = preview_summary_df;
+    replace_in_background(preview_filtered_df, preview_summary_df);
     emit latest_summary_changed(preview_summary_df);
     return !profile_kept;
 }

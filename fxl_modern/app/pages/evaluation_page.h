@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -92,9 +93,26 @@ public:
     // `keep_edits`: the teacher's edits of disciplines still present stay (files added or
     // removed); otherwise the profile starts from the data again ("Profil neu aufbauen").
     void rebuild_profile_from_files(bool silent, bool keep_edits = false);
-    // Reads every results file on its own, marks the unreadable ones in the list and, with
-    // `report`, names them with their causes in a box.
-    services::EvalReading _read_results(bool report);
+    // How a reading of the results files is started and taken over.
+    struct ReadRequest {
+        bool by_teacher = false; // refused while a task runs; else queued behind it
+        bool report = false;     // names every unreadable file in a box (else only new ones)
+        bool rebuild_profile = true;
+        bool keep_edits = true; // the teacher's profile edits stay (else a fresh profile)
+    };
+    // Reads every results file on its own in the background and builds the profile from what
+    // can be read; then marks the unreadable files in the list, takes the reading and the
+    // profile over and runs `then` on the window thread. A reading of files that have changed
+    // since is dropped: the change has queued a reading of its own. False when refused.
+    bool _read_results(const ReadRequest& request, std::function<void()> then = {});
+    // Readings started and not yet taken over: the page says that it is reading.
+    int reads_pending = 0;
+    // While the files are being read, an action of the teacher that needs the reading (a run,
+    // a dialog over the results) waits for it instead of judging files not yet read; the
+    // latest one asked for runs once the reading is in. While a reading waits behind another
+    // task, the action is refused as any task is then. True when `action` was put off or
+    // refused.
+    bool _after_reading(std::function<void()> action);
     // The results files the latest reading could read: what the categories and runs use.
     QStringList _readable_eval_files() const;
     void pick_eval_output();
@@ -159,6 +177,9 @@ signals:
 private:
     void _build_eval_page();
     void _update_file_marks();
+    void _open_raw_preview();
+    void _open_group_dialog();
+    void _open_profile_dialog();
     // Names the unreadable files among `paths` with their causes.
     void _report_unreadable(const QStringList& paths);
     // The profile box's texts: the summary of the profile, and the stale note below it.
@@ -167,6 +188,9 @@ private:
     void _update_findings_line();
 
     PageHost& host_;
+    // Files added since the latest reading: said as unreadable when it finds them so.
+    QSet<QString> unreported_files_;
+    std::function<void()> after_reading_;
 };
 
 } // namespace fxl::app

@@ -11,22 +11,24 @@
 #include "fxl_modern/app/shell/app_constants.h"
 #include "fxl_modern/app/widgets/combo_popup_delegate.h"
 #include "fxl_modern/app/widgets/csv_file_list.h"
+#include "fxl_modern/app/widgets/layout_helpers.h"
 #include "fxl_modern/app/widgets/sidebar_button.h"
 #include "fxl_modern/core/canonical_columns.h"
 #include "fxl_modern/core/csv_reader.h"
 
-#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QUrl>
@@ -128,6 +130,11 @@ void MainWindow::_build_ui() {
     side->addWidget(side_title);
     for (int i = 0; i < static_cast<int>(kPages.size()); ++i) {
         auto* button = new SidebarButton(QString::fromUtf8(kPages[i].button), sidebar);
+        // Ctrl+1 to Ctrl+4 press the page's button from anywhere in the window.
+        button->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + i)));
+        button->setToolTip(QStringLiteral("%1 öffnen (Strg+%2)")
+                               .arg(QString::fromUtf8(kPages[i].title))
+                               .arg(i + 1));
         connect(button, &QPushButton::clicked, this, [this, i] {
             stack->setCurrentIndex(i);
             // Also when the page was already shown: its button stays checked.
@@ -165,8 +172,11 @@ void MainWindow::_build_ui() {
     qr_page_ = new QrPage(*this, stack);
     evaluation_page_ = new EvaluationPage(*this, stack);
     certificate_page_ = new CertificatePage(*this, stack);
-    for (QWidget* page : std::initializer_list<QWidget*>{dashboard_page_, qr_page_,
-                                                         evaluation_page_, certificate_page_}) {
+    // The certificate page scrolls by itself; the QR and evaluation pages scroll as a whole
+    // only where the screen is too small for them.
+    for (QWidget* page : std::initializer_list<QWidget*>{
+             dashboard_page_, scrolling_page(qr_page_, stack),
+             scrolling_page(evaluation_page_, stack), certificate_page_}) {
         stack->addWidget(page);
     }
     shell_layout->addWidget(stack, 1);
@@ -190,6 +200,12 @@ void MainWindow::_build_ui() {
 
     status_label = new QLabel(this);
     statusBar()->addPermanentWidget(status_label, 1);
+
+    // A page that scrolls as a whole is no stop of the tab chain (it would take the focus
+    // without showing it); its controls are, and it scrolls to each as it takes the focus.
+    for (QScrollArea* area : stack->findChildren<QScrollArea*>()) {
+        area->setFocusPolicy(Qt::NoFocus);
+    }
 
     connect(stack, &QStackedWidget::currentChanged, this, &MainWindow::_sync_nav_and_title);
     stack->setCurrentIndex(page_index(Page::Dashboard));
@@ -233,9 +249,7 @@ void MainWindow::_apply_platform_fixes() {
     const PlatformHeights heights = platform_heights();
     raise_minimum_heights(this, heights);
     keep_minimum_heights(this);
-    for (QComboBox* combo : findChildren<QComboBox*>()) {
-        apply_combo_popup_delegate(combo);
-    }
+    apply_combo_popup_delegates_within(this);
     certificate_page_->_set_preview_row_height(heights.table_row);
 }
 

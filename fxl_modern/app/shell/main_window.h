@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <deque>
 #include <memory>
 
 class QFrame;
@@ -75,6 +76,9 @@ public:
     bool _start_worker(WorkerThread::Task fn,
                        std::function<void(const QVariant&)> on_success = nullptr,
                        const TaskStatus& status = {}) override;
+    bool _start_read(WorkerThread::Task fn, std::function<void(const QVariant&)> on_success,
+                     bool queued) override;
+    bool _reading() const override;
     services::ProgressFn _progress_callback() const override;
     // "Abbrechen" in the status bar: asks the running task to stop at its next progress point.
     void _cancel_task();
@@ -118,6 +122,14 @@ private:
     void _clear_current_worker();
     void _show_task_progress(const QString& text);
     void _set_busy(bool busy);
+    // Starts a task in the empty slot; `cancellable` shows "Abbrechen" beside its progress.
+    void _launch_worker(WorkerThread::Task fn, std::function<void(const QVariant&)> on_success,
+                        const TaskStatus& status, bool cancellable);
+    // Reads the window started while another task ran, started one after the other.
+    struct QueuedRead {
+        WorkerThread::Task fn;
+        std::function<void(const QVariant&)> on_success;
+    };
 
     DashboardPage* dashboard_page_ = nullptr;
     QrPage* qr_page_ = nullptr;
@@ -126,6 +138,8 @@ private:
     std::shared_ptr<ProgressChannel> progress_channel_ = std::make_shared<ProgressChannel>();
     quint64 worker_generation_ = 0;
     bool close_after_task_ = false; // the teacher closed the window while a task ran
+    bool worker_cancellable_ = false;
+    std::deque<QueuedRead> queued_reads_;
 };
 
 } // namespace fxl::app

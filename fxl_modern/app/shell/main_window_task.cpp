@@ -38,7 +38,33 @@ bool MainWindow::_start_worker(WorkerThread::Task fn,
     }
     // A task that has ended but whose finished notice is still queued.
     _clear_current_worker();
+    _launch_worker(std::move(fn), std::move(on_success), status, true);
+    return true;
+}
 
+bool MainWindow::_start_read(WorkerThread::Task fn, std::function<void(const QVariant&)> on_success,
+                             bool queued) {
+    if (current_worker && current_worker->isRunning()) {
+        if (queued) {
+            queued_reads_.push_back({std::move(fn), std::move(on_success)});
+            return true;
+        }
+        _show_message(QMessageBox::Information, QStringLiteral("Hinweis"),
+                      QStringLiteral("Es läuft bereits ein Vorgang."));
+        return false;
+    }
+    _clear_current_worker();
+    _launch_worker(std::move(fn), std::move(on_success), {}, false);
+    return true;
+}
+
+bool MainWindow::_reading() const {
+    return current_worker && current_worker->isRunning() && !worker_cancellable_;
+}
+
+void MainWindow::_launch_worker(WorkerThread::Task fn,
+                                std::function<void(const QVariant&)> on_success,
+                                const TaskStatus& status, bool cancellable) {
     auto worker = std::make_unique<WorkerThread>(std::move(fn));
     connect(worker.get(), &WorkerThread::progress, this, &MainWindow::_show_task_progress);
     // Connected first, so that the busy state has ended before a result's box is shown.
@@ -58,12 +84,18 @@ bool MainWindow::_start_worker(WorkerThread::Task fn,
     const quint64 generation = ++worker_generation_;
     connect(worker.get(), &QThread::finished, this, [this, generation] {
         // Only the task in the slot may clear it, not an older one whose notice came late.
-        if (generation == worker_generation_) {
-            _clear_current_worker();
-            _set_busy(false);
-            if (close_after_task_) {
-                close();
-            }
+        if (generation != worker_generation_) {
+            return;
+        }
+        _clear_current_worker();
+        _set_busy(false);
+        if (close_after_task_) {
+            queued_reads_.clear(); // they would only fill a window that is going
+            close();
+        } else if (!queued_reads_.empty()) {
+            QueuedRead next = std::move(queued_reads_.front());
+            queued_reads_.pop_front();
+            _launch_worker(std::move(next.fn), std::move(next.on_success), {}, false);
         }
     });
     current_worker = std::move(worker);
@@ -72,9 +104,9 @@ bool MainWindow::_start_worker(WorkerThread::Task fn,
     if (!status.started.isEmpty()) {
         _set_status(status.started);
     }
+    worker_cancellable_ = cancellable;
     _set_busy(true);
     current_worker->start();
-    return true;
 }
 
 void MainWindow::_set_busy(bool busy) {
@@ -86,7 +118,7 @@ void MainWindow::_set_busy(bool busy) {
         unsetCursor();
     }
     task_progress->setVisible(busy);
-    btn_cancel_task->setVisible(busy);
+    btn_cancel_task->setVisible(busy && worker_cancellable_);
 }
 
 void MainWindow::_show_task_progress(const QString& text) {
@@ -104,7 +136,7 @@ void MainWindow::_show_task_progress(const QString& text) {
 }
 
 void MainWindow::_cancel_task() {
-    if (!current_worker || !current_worker->isRunning()) {
+    if (!current_worker || !current_worker->isRunning() || !worker_cancellable_) {
         return;
     }
     btn_cancel_task->setEnabled(false);
@@ -119,6 +151,12 @@ void MainWindow::_cancel_task() {
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!current_worker || !current_worker->isRunning()) {
         event->accept();
+        return;
+    }
+    if (!worker_cancellable_) {
+        // A read writes nothing and ends soon: the window closes when it has.
+        close_after_task_ = true;
+        event->ignore();
         return;
     }
     const bool cancel = _ask_choice(

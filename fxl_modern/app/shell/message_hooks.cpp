@@ -1,7 +1,11 @@
 #include "fxl_modern/app/shell/message_hooks.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QUrl>
 
@@ -55,6 +59,27 @@ QString pick_open_file_dialog(QWidget* parent, const QString& title, const QStri
 QString pick_save_file_dialog(QWidget* parent, const QString& title, const QString& path,
                               const QString& filter) {
     return QFileDialog::getSaveFileName(parent, title, path, filter);
+}
+
+bool printer_available() {
+    return !QPrinterInfo::availablePrinters().isEmpty();
+}
+
+bool print_setup_dialog(QWidget* parent, QPrinter& printer, const QString& title) {
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(title);
+    // The paper follows the form and every page of the job is printed: no size, range or
+    // selection to choose that would not fit the pre-printed sheets.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintCollateCopies);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool MessageHooks::_printer_available() {
+    return printer_available();
+}
+
+bool MessageHooks::_ask_print_setup(QPrinter& printer, const QString& title) {
+    return print_setup_dialog(QApplication::activeWindow(), printer, title);
 }
 
 } // namespace fxl::app

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class QPrinter;
 class QWidget;
 
 namespace fxl::app {
@@ -34,6 +35,10 @@ public:
                                     const QString& filter) = 0;
     virtual QString _pick_save_file(const QString& title, const QString& path,
                                     const QString& filter) = 0;
+    // Whether the system offers any printer at all.
+    virtual bool _printer_available();
+    // The system's print dialog for `printer` (which printer, copies); false when cancelled.
+    virtual bool _ask_print_setup(QPrinter& printer, const QString& title);
 
 protected:
     MessageHooks() = default;
@@ -56,5 +61,7 @@ QString pick_open_file_dialog(QWidget* parent, const QString& title, const QStri
                               const QString& filter);
 QString pick_save_file_dialog(QWidget* parent, const QString& title, const QString& path,
                               const QString& filter);
+bool printer_available();
+bool print_setup_dialog(QWidget* parent, QPrinter& printer, const QString& title);
 
 } // namespace fxl::app

@@ -30,6 +30,14 @@ public:
     virtual bool _start_worker(WorkerThread::Task fn,
                                std::function<void(const QVariant&)> on_success = nullptr,
                                const TaskStatus& status = {}) = 0;
+    // Starts `fn`, a read of whole files that writes nothing, as the one background task. A
+    // read the window starts on its own (`queued`) waits for the task that runs instead of
+    // being refused; one the teacher asks for is refused like any task. A read is not offered
+    // for cancelling: nothing changes until its result arrives. False when refused.
+    virtual bool _start_read(WorkerThread::Task fn, std::function<void(const QVariant&)> on_success,
+                             bool queued) = 0;
+    // True while the task that runs is a read.
+    virtual bool _reading() const = 0;
     // A progress callback for a service: its texts reach the status line while a task runs.
     virtual services::ProgressFn _progress_callback() const = 0;
     // Offers to open a file an export wrote.

@@ -3,6 +3,7 @@
 #include "fxl_modern/app/look/resources.h"
 #include "fxl_modern/core/number_syntax.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -68,6 +69,8 @@ CalibrationOffsetInput::CalibrationOffsetInput(QWidget* parent)
     row->addWidget(editor, 1);
     row->addWidget(column);
 
+    // The editor has no border of its own: the whole input shows the focus ring while it types.
+    editor->installEventFilter(this);
     connect(editor, &QLineEdit::editingFinished, this, &CalibrationOffsetInput::_commit_editor);
     connect(btn_up, &QToolButton::clicked, this, &CalibrationOffsetInput::_step_up);
     connect(btn_down, &QToolButton::clicked, this, &CalibrationOffsetInput::_step_down);
@@ -78,6 +81,18 @@ CalibrationOffsetInput::~CalibrationOffsetInput() {
     // The base class takes the focus from the editor while it destroys the children, and the
     // editor then reports "editing finished": this object's members are gone by that time.
     editor->disconnect(this);
+    editor->removeEventFilter(this);
+}
+
+bool CalibrationOffsetInput::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == editor &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        setProperty("focused", event->type() == QEvent::FocusIn);
+        style()->unpolish(this);
+        style()->polish(this);
+        update();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CalibrationOffsetInput::setRange(double minimum, double maximum) {

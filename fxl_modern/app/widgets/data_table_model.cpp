@@ -1,5 +1,7 @@
 #include "fxl_modern/app/widgets/data_table_model.h"
 
+#include "fxl_modern/app/shell/release_in_background.h"
+
 namespace fxl::app {
 
 DataTableModel::DataTableModel(const core::DataTable& table, QObject* parent)
@@ -9,14 +11,8 @@ DataTableModel::DataTableModel(const core::DataTable& table, QObject* parent)
 
 void DataTableModel::set_table(const core::DataTable& table) {
     beginResetModel();
-    table_ = table;
-    for (int c = 0; c < table_.column_count(); ++c) {
-        for (core::Cell& cell : table_.mutable_column(c).cells) {
-            if (core::is_missing(cell)) {
-                cell = QString();
-            }
-        }
-    }
+    // Shares the table's columns: a large school's table is not copied cell by cell.
+    replace_in_background(table_, table);
     endResetModel();
 }
 
@@ -36,6 +32,10 @@ QVariant DataTableModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
+        // A missing cell shows as empty.
+        if (core::is_missing(table_.at(index.row(), index.column()))) {
+            return QString();
+        }
         return table_.cell_text(index.row(), index.column());
     case Qt::TextAlignmentRole:
         if (core::is_number(table_.at(index.row(), index.column()))) {

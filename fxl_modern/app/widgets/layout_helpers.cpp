@@ -1,11 +1,17 @@
 #include "fxl_modern/app/widgets/layout_helpers.h"
 
+#include <QEvent>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace fxl::app {
 
@@ -75,6 +81,79 @@ QVBoxLayout* bare_column(QWidget* widget, int spacing) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
     return layout;
+}
+
+namespace {
+
+// Gives its page the whole view, and never less than the page's minimum size: the scroll area's
+// own resizing follows a layout's height for width, which for a page holding a splitter can lie
+// below the height its controls need.
+class PageScroller final : public QScrollArea {
+public:
+    PageScroller(QWidget* page, QWidget* parent)
+        : QScrollArea(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(false);
+        setWidget(page);
+        viewport()->setAutoFillBackground(false);
+        page->setAutoFillBackground(false);
+        page->installEventFilter(this);
+        if (QLayout* layout = page->layout()) {
+            margins_ = layout->contentsMargins();
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        fit();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+            fit();
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    void fit() {
+        QWidget* page = widget();
+        QLayout* layout = page != nullptr ? page->layout() : nullptr;
+        if (layout == nullptr || fitting_) {
+            return;
+        }
+        fitting_ = true;
+        const QSize area = maximumViewportSize();
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        // A gap keeps the boxes clear of a scroll bar while there is one.
+        const auto needed = [&](int right, int bottom) {
+            layout->setContentsMargins(margins_.left(), margins_.top(), margins_.right() + right,
+                                       margins_.bottom() + bottom);
+            layout->activate();
+            return layout->totalMinimumSize().expandedTo(page->minimumSize());
+        };
+        QSize min = needed(0, 0);
+        const bool scrolls_down = min.height() > area.height();
+        const bool scrolls_across = min.width() > area.width() - (scrolls_down ? bar : 0);
+        min = needed(scrolls_down ? kGap : 0, scrolls_across ? kGap : 0);
+        const int width = std::max(min.width(), area.width() - (scrolls_down ? bar : 0));
+        int height = std::max(min.height(), area.height() - (scrolls_across ? bar : 0));
+        if (layout->hasHeightForWidth()) {
+            height = std::max(height, layout->totalHeightForWidth(width));
+        }
+        page->resize(width, height);
+        fitting_ = false;
+    }
+
+    static constexpr int kGap = 8;
+    QMargins margins_;
+    bool fitting_ = false;
+};
+
+} // namespace
+
+QScrollArea* scrolling_page(QWidget* page, QWidget* parent) {
+    return new PageScroller(page, parent);
 }
 
 } // namespace fxl::app

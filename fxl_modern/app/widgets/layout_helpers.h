@@ -8,6 +8,7 @@ class QHBoxLayout;
 class QLabel;
 class QLayout;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -42,5 +43,10 @@ QHBoxLayout* widget_row(std::initializer_list<QWidget*> widgets, int spacing = -
 // A vertical layout on `widget` without margins, `spacing` between its items: a page, or a
 // part of one.
 QVBoxLayout* bare_column(QWidget* widget, int spacing);
+
+// `page` in a frameless scroll area that lets the shell's background show through: on a screen
+// too small for the page's minimum size the page scrolls as a whole instead of squeezing its
+// controls over each other. While it scrolls, a gap keeps the boxes clear of the scroll bar.
+QScrollArea* scrolling_page(QWidget* page, QWidget* parent);
 
 } // namespace fxl::app

@@ -121,6 +121,7 @@ void TestDataPreviewDialog::tabs_up_to_eight() {
     auto* all = qobject_cast<QTableView*>(dialog.tabs->widget(0));
     auto* g1 = qobject_cast<QTableView*>(dialog.tabs->widget(1));
     QCOMPARE(all->model()->rowCount(), 10);
+    dialog.tabs->setCurrentIndex(1);
     QCOMPARE(shown_rows(g1), (QList<int>{0, 1}));
     verify_standard_view(g1);
     QVERIFY(all->model() != g1->model());
@@ -132,6 +133,7 @@ void TestDataPreviewDialog::numbers_and_texts_share_a_label() {
     t.add_column("Klasse", {Cell(5.0), Cell(QString("5")), Cell(6.0)}, true);
     DataPreviewDialog dialog("x", t, nullptr, "Klasse");
     QCOMPARE(tab_titles(dialog.tabs), (QStringList{"Alle", "5", "6"}));
+    dialog.tabs->setCurrentIndex(1);
     QCOMPARE(shown_rows(qobject_cast<QTableView*>(dialog.tabs->widget(1))), (QList<int>{0, 1}));
 }
 
@@ -149,6 +151,7 @@ void TestDataPreviewDialog::ampersand_shows_in_tab_title() {
     for (int i = 0; i < dialog.tabs->count(); ++i) {
         QVERIFY(QKeySequence::mnemonic(dialog.tabs->tabText(i)).isEmpty());
     }
+    dialog.tabs->setCurrentIndex(1);
     QCOMPARE(shown_rows(qobject_cast<QTableView*>(dialog.tabs->widget(1))), QList<int>{0});
 }
 

@@ -71,13 +71,14 @@ void TestResources::png_pictures() {
     QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);
     QCOMPARE(qAlpha(icon.pixel(icon.width() / 2, icon.height() / 2)), 255);
 
-    // The start picture is scaled to its frame on every start: kept near the frame's size so
-    // that scaling it stays cheap, and large enough not to look blurred.
+    // The start picture is scaled to its frame: twice the frame's size at the first window size,
+    // so that it stays sharp at 150 % and on large screens, and not much more, so that scaling
+    // it stays cheap.
     const QImage hero(resource_path(QStringLiteral("assets/hero_dashboard_full.png")));
     QVERIFY(!hero.isNull());
-    QVERIFY2(hero.width() >= 1090 && hero.width() <= 1600,
+    QVERIFY2(hero.width() >= 2200 && hero.width() <= 3200,
              qPrintable(QString::number(hero.width())));
-    QVERIFY2(hero.height() >= 700 && hero.height() <= 1200,
+    QVERIFY2(hero.height() >= 1400 && hero.height() <= 2400,
              qPrintable(QString::number(hero.height())));
 }
 

@@ -4,11 +4,15 @@
 #include "fxl_modern/app/look/screen_fit.h"
 #include "fxl_modern/app/shell/main_window.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -58,6 +62,9 @@ QString control_name(const QWidget* control) {
     if (const auto* combo = qobject_cast<const QComboBox*>(control)) {
         return combo->currentText();
     }
+    if (const auto* label = qobject_cast<const QLabel*>(control)) {
+        return QStringLiteral("„%1“").arg(label->text().left(30));
+    }
     return QString::fromLatin1(control->metaObject()->className());
 }
 
@@ -74,22 +81,50 @@ QStringList cut_off_views(const QDialog* dialog) {
     return cut;
 }
 
-// The pairs of visible buttons, combo boxes and spin boxes of `dialog` that overlap.
-QStringList overlapping_controls(const QDialog* dialog) {
+// The pairs of visible controls within `root` that overlap: buttons, combo and spin boxes and,
+// `with_texts`, text fields, lists and tables, and labels that show a text.
+QStringList overlapping_controls(const QWidget* root, bool with_texts = false) {
     QList<const QWidget*> controls;
-    for (const QWidget* widget : dialog->findChildren<QWidget*>()) {
-        if (widget->isVisible() && (qobject_cast<const QPushButton*>(widget) != nullptr ||
-                                    qobject_cast<const QComboBox*>(widget) != nullptr ||
-                                    qobject_cast<const QAbstractSpinBox*>(widget) != nullptr)) {
+    for (const QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisible()) {
+            continue;
+        }
+        const auto* label = qobject_cast<const QLabel*>(widget);
+        const bool control =
+            qobject_cast<const QAbstractButton*>(widget) != nullptr ||
+            qobject_cast<const QComboBox*>(widget) != nullptr ||
+            qobject_cast<const QAbstractSpinBox*>(widget) != nullptr ||
+            (with_texts && qobject_cast<const QLineEdit*>(widget) != nullptr) ||
+            (with_texts && (qobject_cast<const QAbstractItemView*>(widget) != nullptr ||
+                            qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
+                            (label != nullptr && !label->text().trimmed().isEmpty())));
+        if (!control) {
+            continue;
+        }
+        // Parts of a control (a combo's field, a spin box's editor, a view's header) belong to it.
+        bool inside_control = false;
+        for (const QWidget* up = widget->parentWidget(); up != nullptr && up != root;
+             up = up->parentWidget()) {
+            if (qobject_cast<const QComboBox*>(up) || qobject_cast<const QAbstractSpinBox*>(up) ||
+                qobject_cast<const QAbstractItemView*>(up) ||
+                qobject_cast<const QPlainTextEdit*>(up)) {
+                inside_control = true;
+                break;
+            }
+        }
+        if (!inside_control) {
             controls.push_back(widget);
         }
     }
-    const auto place = [dialog](const QWidget* w) {
-        return QRect(w->mapTo(dialog, QPoint(0, 0)), w->size());
+    const auto place = [root](const QWidget* w) {
+        return QRect(w->mapTo(root, QPoint(0, 0)), w->size());
     };
     QStringList pairs;
     for (qsizetype i = 0; i < controls.size(); ++i) {
         for (qsizetype j = i + 1; j < controls.size(); ++j) {
+            if (controls[i]->isAncestorOf(controls[j]) || controls[j]->isAncestorOf(controls[i])) {
+                continue;
+            }
             if (place(controls[i]).intersects(place(controls[j]))) {
                 pairs.push_back(control_name(controls[i]) + QStringLiteral(" / ") +
                                 control_name(controls[j]));
@@ -122,6 +157,7 @@ SeenDialog open_from_window(RecordingWindow& window, Page page, const QString& o
         return seen; // the test has failed already
     }
     QTest::mouseClick(button, Qt::LeftButton);
+    record.answered_soon();
     return seen;
 }
 
@@ -134,6 +170,8 @@ private slots:
     void large_screen_keeps_the_sizes();
     void small_screen_data();
     void small_screen();
+    void pages_without_overlaps_data();
+    void pages_without_overlaps();
     void dialogs_data();
     void dialogs();
 };
@@ -172,6 +210,41 @@ void TestScreenFit::small_screen() {
     QVERIFY(inside(window.status_label));
     window.stack->setCurrentIndex(page_index(Page::Evaluation));
     QVERIFY(inside(find_button(&window, QStringLiteral("Auswertung erstellen"))));
+}
+
+void TestScreenFit::pages_without_overlaps_data() {
+    QTest::addColumn<QRect>("available");
+    // What the desktop leaves of the screen below its task bar, in the window's own pixels.
+    QTest::newRow("1366 × 768") << QRect(0, 0, 1366, 728);
+    QTest::newRow("1366 × 768 at 125 %") << QRect(0, 0, 1093, 582);
+    QTest::newRow("1280 × 720") << QRect(0, 0, 1280, 680);
+    QTest::newRow("1920 × 1080 at 150 %") << QRect(0, 0, 1280, 693);
+}
+
+// On the working pages, with the example data loaded, no visible control or text lies over
+// another: a page that cannot fit scrolls as a whole. (The overview has a layout test of its
+// own, with narrow fonts and large scales.)
+void TestScreenFit::pages_without_overlaps() {
+    QFETCH(QRect, available);
+    RecordingWindow window;
+    fxl::app::fit_window_to_screen(window, available);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.qr._add_student_paths({kStudents});
+    window.evaluation._add_eval_paths({kResults});
+    wait_until_idle(window);
+    QStringList found;
+    for (const Page page : {Page::Qr, Page::Evaluation, Page::Certificate}) {
+        window.stack->setCurrentIndex(page_index(page));
+        QCoreApplication::processEvents();
+        QWidget* shown = window.stack->currentWidget();
+        const QStringList overlaps = overlapping_controls(shown, true);
+        if (!overlaps.isEmpty()) {
+            found.push_back(window.page_title->text() + QStringLiteral(": ") +
+                            overlaps.join(QStringLiteral(", ")));
+        }
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
 }
 
 void TestScreenFit::dialogs_data() {
@@ -240,12 +313,20 @@ void TestScreenFit::dialogs() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.evaluation._add_eval_paths({kResults});
+    wait_until_idle(window);
     window.open_files_answer = {page == page_index(Page::Qr) ? kStudents : kResults};
 
     const SeenDialog seen = open_from_window(window, static_cast<Page>(page), opener);
     QCOMPARE(seen.title, title);
     if (screen == QLatin1String("gross")) {
-        QCOMPARE(seen.geometry.size(), size);
+        // The first size; the profile dialog is wider where its table's columns need it.
+        QCOMPARE(seen.geometry.height(), size.height());
+        if (title == QLatin1String("Disziplin-Profil")) {
+            QVERIFY2(seen.geometry.width() >= size.width(),
+                     qPrintable(QString::number(seen.geometry.width())));
+        } else {
+            QCOMPARE(seen.geometry.width(), size.width());
+        }
         return;
     }
     const QString where = QStringLiteral("%1 × %2 at %3, %4")

@@ -127,6 +127,7 @@ NamesInUse names_in_use() {
     RecordingWindow window;
     window.evaluation._add_eval_paths(
         {kExamples + QStringLiteral("/ergebnisse_sportfest_2026.csv")});
+    wait_until_idle(window);
     window.qr._add_student_paths(
         {kExamples + QStringLiteral("/schuelerlisten/schuelerliste_klassen_5_6.csv")});
     using namespace fxl::app;

@@ -88,6 +88,7 @@ void TestCancelExport::cancelled_export_leaves_everything_as_it_was() {
     window.show();
     window.stack->setCurrentIndex(page_index(Page::Evaluation));
     window.evaluation._add_eval_paths({results_csv(dir.path())});
+    wait_until_idle(window);
     const QString out = dir.filePath(QStringLiteral("sportfest.xlsx"));
     window.evaluation.eval_output->setText(out);
     const QByteArray earlier = "eine frühere Auswertung";

@@ -542,6 +542,7 @@ void TestCertificatePage::import_files() {
                    "6a;6a;m;Roth;;7;Siegerurkunde\n"));
     w.open_files_answer = {good};
     click(&w, QStringLiteral("Auswertung importieren…"));
+    wait_until_idle(w);
     QCOMPARE(w.file_dialogs, QStringList{"Auswertung für Urkunden importieren"});
     QCOMPARE(w.boxes.size(), 0);
     QCOMPARE(w.status(), QStringLiteral("Auswertung für Urkunden importiert."));
@@ -566,6 +567,7 @@ void TestCertificatePage::import_files() {
         w.boxes.clear();
         w.open_files_answer = {path};
         click(&w, QStringLiteral("Auswertung importieren…"));
+        wait_until_idle(w);
         QCOMPARE(w.boxes.size(), 1);
         QCOMPARE(w.boxes[0].icon, QMessageBox::Critical);
         QCOMPARE(w.boxes[0].title, QStringLiteral("Fehler"));
@@ -582,6 +584,7 @@ void TestCertificatePage::import_files() {
     w.boxes.clear();
     w.open_files_answer = {};
     click(&w, QStringLiteral("Auswertung importieren…"));
+    wait_until_idle(w);
     QCOMPARE(w.boxes.size(), 0);
     QCOMPARE(w.certificate.cert_source_path->text(), good);
 }
@@ -956,6 +959,7 @@ void TestCertificatePage::print_never_replaces_its_source() {
     const QString source = fxl::test::write_file(dir.path(), "ergebnis.csv", bytes);
     w.open_files_answer = {source};
     click(&w, QStringLiteral("Auswertung importieren…"));
+    wait_until_idle(w);
     QCOMPARE(w.boxes.size(), 0);
 
     choose(w.certificate.cert_print_kind, QStringLiteral("Ehrenurkunde"));
@@ -990,6 +994,7 @@ void TestCertificatePage::round_trip_from_evaluation() {
     Window w;
     w.evaluation._add_eval_paths(
         {QStringLiteral(FXL_SOURCE_ROOT "/examples/ergebnisse_sportfest_2026.csv")});
+    wait_until_idle(w);
     const QString workbook = QDir(dir.path()).filePath("auswertung.xlsx");
     w.evaluation.eval_output->setText(workbook);
     w.boxes.clear();
@@ -1059,6 +1064,7 @@ void TestCertificatePage::round_trip_from_evaluation() {
         Window again;
         again.open_files_answer = {workbook};
         click(&again, QStringLiteral("Auswertung importieren…"));
+        wait_until_idle(again);
         QCOMPARE(again.boxes.size(), 0);
         QCOMPARE(again.certificate.certificate_source_df.row_count(), summary.row_count());
         QCOMPARE(again.certificate.cert_source_info->text(),

@@ -1,13 +1,11 @@
 #include "app/recording_window.h"
 
-#include "fxl_modern/app/look/resources.h"
 #include "fxl_modern/app/look/screen_fit.h"
 #include "fxl_modern/app/widgets/sidebar_button.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QSet>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -70,6 +68,42 @@ int edges_along_row(const QImage& image, int y, int from_x, int to_x) {
     return edges;
 }
 
+// The sun of the start picture: the bounding box of the first yellow patch from the top, found
+// by spreading from its first pixel. Under the overlay its yellow is darkened, but it stays far
+// more red and green than blue, unlike the sky and the clouds around it.
+QRect sun_in(const QImage& image) {
+    const auto yellow = [&image](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return c.red() > 110 && c.green() > 90 && c.red() - c.blue() > 90;
+    };
+    QPoint seed(-1, -1);
+    for (int y = 0; y < image.height() && seed.x() < 0; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (yellow(x, y)) {
+                seed = QPoint(x, y);
+                break;
+            }
+        }
+    }
+    if (seed.x() < 0) {
+        return {};
+    }
+    QRect box(seed, seed);
+    QSet<quint64> seen;
+    QList<QPoint> todo{seed};
+    while (!todo.isEmpty()) {
+        const QPoint at = todo.takeLast();
+        if (!image.rect().contains(at) ||
+            seen.contains((quint64(at.y()) << 32) | quint64(at.x())) || !yellow(at.x(), at.y())) {
+            continue;
+        }
+        seen.insert((quint64(at.y()) << 32) | quint64(at.x()));
+        box = box.united(QRect(at, at));
+        todo << at + QPoint(1, 0) << at - QPoint(1, 0) << at + QPoint(0, 1) << at - QPoint(0, 1);
+    }
+    return box;
+}
+
 } // namespace
 
 class TestDashboardPage : public QObject {
@@ -82,6 +116,8 @@ private slots:
     void layout_fits_data();
     void layout_fits();
     void picture_fills_frame();
+    void picture_keeps_proportions_data();
+    void picture_keeps_proportions();
     void card_under_mouse();
 };
 
@@ -230,11 +266,6 @@ void TestDashboardPage::picture_fills_frame() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto* hero = window.findChild<QFrame*>(QStringLiteral("DashboardHero"));
     QVERIFY(hero != nullptr);
-    const QString style = hero->styleSheet();
-    const QString picture =
-        fxl::app::resource_path(QStringLiteral("assets/hero_dashboard_full.png"));
-    QVERIFY2(style.contains(QDir::fromNativeSeparators(QFileInfo(picture).absoluteFilePath())),
-             qPrintable(style));
 
     // The picture shows through the overlay where no card covers it: right of the
     // introduction, above the action cards.
@@ -242,6 +273,51 @@ void TestDashboardPage::picture_fills_frame() {
     const int y = hero->height() * 45 / 100;
     const int edges = edges_along_row(shot, y, hero->width() * 70 / 100, hero->width() - 10);
     QVERIFY2(edges >= 2, qPrintable(QString::number(edges)));
+
+    // Behind the introduction card the picture does not show through as bands: its margins
+    // around the texts are one even light colour.
+    auto* intro = window.findChild<QFrame*>(QStringLiteral("HeroIntroCard"));
+    QVERIFY(intro != nullptr);
+    const QImage card =
+        hero->grab(QRect(intro->mapTo(hero, QPoint(0, 0)), intro->size())).toImage();
+    const int w = card.width();
+    const int h = card.height();
+    int lightest = 0;
+    int darkest = 255;
+    for (const QRect& margin : {QRect(6, 28, 18, h - 56), QRect(30, 4, w - 60, 16),
+                                QRect(30, h - 20, w - 60, 16), QRect(w - 24, 28, 18, h - 56)}) {
+        for (int y = margin.top(); y <= margin.bottom(); ++y) {
+            for (int x = margin.left(); x <= margin.right(); ++x) {
+                const int lightness = card.pixelColor(x, y).lightness();
+                lightest = std::max(lightest, lightness);
+                darkest = std::min(darkest, lightness);
+            }
+        }
+    }
+    QVERIFY2(darkest >= 238 && lightest - darkest <= 4,
+             qPrintable(QStringLiteral("%1 to %2").arg(darkest).arg(lightest)));
+}
+
+void TestDashboardPage::picture_keeps_proportions_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("minimum size") << QSize(1300, 840);
+    QTest::newRow("first size") << QSize(1520, 980);
+    QTest::newRow("wide and low") << QSize(1920, 840);
+}
+
+// The picture covers frames of any shape without being stretched: its round sun stays round.
+void TestDashboardPage::picture_keeps_proportions() {
+    QFETCH(QSize, size);
+    RecordingWindow window;
+    window.resize(size);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* hero = window.findChild<QFrame*>(QStringLiteral("DashboardHero"));
+    QVERIFY(hero != nullptr);
+    const QRect sun = sun_in(hero->grab().toImage());
+    QVERIFY2(sun.width() > 40, qPrintable(QString::number(sun.width())));
+    QVERIFY2(qAbs(sun.width() - sun.height()) <= 3,
+             qPrintable(QStringLiteral("%1 × %2").arg(sun.width()).arg(sun.height())));
 }
 
 // The card under the mouse shows a sky-blue border; the others keep their faint one.

@@ -173,6 +173,7 @@ private slots:
     void empty_ranking_preview();
     void left_out_discipline_is_named();
     void run_end_keeps_what_changed_meanwhile();
+    void actions_wait_for_the_reading();
     void data_check_line_and_dialog();
     void clean_results_show_no_data_check_line();
 };
@@ -310,6 +311,7 @@ void TestEvaluationPage::categories() {
 
     RecordingWindow window;
     QCOMPARE(window.evaluation._add_eval_paths({results(lines, header)}), 1);
+    wait_until_idle(window);
     QCOMPARE(window.evaluation.category_status_label->text(), status);
     QCOMPARE(chip_texts(window), chips);
     QCOMPARE(window.evaluation.eval_files_hint->text(), QStringLiteral("1 CSV-Datei(en) geladen"));
@@ -351,6 +353,7 @@ void TestEvaluationPage::refusals_without_files() {
     RecordingWindow window;
     const QStringList before = page_texts(window);
     click(window, button);
+    wait_until_idle(window);
     QCOMPARE(window.boxes.size(), 1);
     QCOMPARE(window.boxes[0].icon, QMessageBox::Warning);
     QCOMPARE(window.boxes[0].title, title);
@@ -363,6 +366,7 @@ void TestEvaluationPage::refusals_without_files() {
 void TestEvaluationPage::missing_categories_refuse_both_runs() {
     RecordingWindow window;
     window.evaluation._add_eval_paths({results(results_lines({"Sprint", "Weitsprung"}))});
+    wait_until_idle(window);
     window._set_status(QStringLiteral("vorher"));
     const QString out = dir_.filePath(QStringLiteral("refused.xlsx"));
     window.evaluation.eval_output->setText(out);
@@ -411,6 +415,7 @@ void TestEvaluationPage::stale_marking() {
 
     RecordingWindow window;
     window.evaluation._add_eval_paths({results(results_lines(kAllFour))});
+    wait_until_idle(window);
     // The profile just built is shown, with the note below it.
     const QString summary = window.evaluation.profile_status_label->text();
     QVERIFY2(summary.startsWith("4 Disziplin(en) im Profil\nBallwurf: "), qPrintable(summary));
@@ -422,6 +427,7 @@ void TestEvaluationPage::stale_marking() {
     const QString group_preview = window.evaluation.group_preview_label->text();
 
     action(window);
+    wait_until_idle(window);
     QCOMPARE(stale_note(window), kStale);
     QCOMPARE(window.evaluation.profile_status_label->text(), summary);
     QCOMPARE(window.evaluation.group_preview_label->text() != group_preview, group_preview_changes);
@@ -435,6 +441,7 @@ void TestEvaluationPage::stale_marking() {
 void TestEvaluationPage::rejected_dialogs_change_nothing() {
     RecordingWindow window;
     window.evaluation._add_eval_paths({results(results_lines(kAllFour))});
+    wait_until_idle(window);
     window.evaluation.group_configs["Klasse"] = {{"5a", "5b"}};
     window.evaluation._update_group_preview();
     window.evaluation._refresh_profile_table();
@@ -447,7 +454,8 @@ void TestEvaluationPage::rejected_dialogs_change_nothing() {
         QTest::mouseClick(find_button(dialog, QStringLiteral("Abbrechen")), Qt::LeftButton);
     });
     click(window, "Gruppen konfigurieren…");
-    QVERIFY(reset_then_cancel.answered());
+    wait_until_idle(window);
+    QVERIFY(reset_then_cancel.answered_soon());
     QCOMPARE(page_texts(window), before);
     QCOMPARE(window.evaluation.group_configs.value("Klasse"), (QList<QStringList>{{"5a", "5b"}}));
 
@@ -460,7 +468,8 @@ void TestEvaluationPage::rejected_dialogs_change_nothing() {
         QTest::mouseClick(find_button(dialog, QStringLiteral("Abbrechen")), Qt::LeftButton);
     });
     click(window, "Profil öffnen…");
-    QVERIFY(edit_then_cancel.answered());
+    wait_until_idle(window);
+    QVERIFY(edit_then_cancel.answered_soon());
     QCOMPARE(page_texts(window), before);
     QCOMPARE(window.evaluation.profile, profile_before);
     QVERIFY(window.boxes.isEmpty());
@@ -471,6 +480,7 @@ void TestEvaluationPage::profile_dialog_edits_reach_the_runs() {
     // The file cannot be read when it is added, so no profile is built; the teacher is told.
     const QString path = dir_.filePath(QStringLiteral("spaeter.csv"));
     window.evaluation._add_eval_paths({path});
+    wait_until_idle(window);
     QVERIFY(window.evaluation.profile.isEmpty());
     QCOMPARE(window.boxes.size(), 1);
     QVERIFY(window.boxes[0].text.contains(QStringLiteral("spaeter.csv")));
@@ -496,7 +506,8 @@ void TestEvaluationPage::profile_dialog_edits_reach_the_runs() {
         QTest::mouseClick(find_button(dialog, QStringLiteral("Übernehmen")), Qt::LeftButton);
     });
     click(window, "Profil öffnen…");
-    QVERIFY(edit.answered());
+    wait_until_idle(window);
+    QVERIFY(edit.answered_soon());
     QCOMPARE(rows_offered, 4);
     QCOMPARE(window.evaluation.profile.value("Sprint").direction, QStringLiteral("min"));
     QCOMPARE(window.evaluation._build_preview_options().profile.value("Sprint").direction,
@@ -508,6 +519,7 @@ void TestEvaluationPage::profile_dialog_edits_reach_the_runs() {
     // Adding a file, and removing it again, keeps the edit of a discipline still present.
     const QString more = results(results_lines({"Hochsprung"}));
     window.evaluation._add_eval_paths({more});
+    wait_until_idle(window);
     QCOMPARE(window.evaluation.profile.size(), 5);
     QCOMPARE(window.evaluation.profile.value("Sprint").direction, QStringLiteral("min"));
     window.show();
@@ -515,6 +527,7 @@ void TestEvaluationPage::profile_dialog_edits_reach_the_runs() {
     window.stack->setCurrentIndex(page_index(Page::Evaluation));
     click_item(window.evaluation.eval_file_list, more);
     click(window, "Auswahl entfernen");
+    wait_until_idle(window);
     QCOMPARE(window.evaluation.eval_files.size(), 1);
     QCOMPARE(window.evaluation.profile.size(), 4);
     QCOMPARE(window.evaluation.profile.value("Sprint").direction, QStringLiteral("min"));
@@ -522,6 +535,7 @@ void TestEvaluationPage::profile_dialog_edits_reach_the_runs() {
     // "Profil neu aufbauen" throws the edit away.
     window._set_status(QString());
     click(window, "Profil neu aufbauen");
+    wait_until_idle(window);
     QCOMPARE(window.evaluation.profile,
              fxl::services::build_profile(*window.evaluation.cached_raw_df));
     QCOMPARE(window.evaluation.profile.value("Sprint").direction, QStringLiteral("max"));
@@ -572,6 +586,7 @@ void TestEvaluationPage::unreadable_results_file() {
         fxl::test::write_file(dir_.path(), QStringLiteral("kaputt_%1.csv").arg(++files_), content));
     const QString name = QFileInfo(bad).fileName();
     window.evaluation._add_eval_paths({good, bad});
+    wait_until_idle(window);
 
     QCOMPARE(window.boxes.size(), 1);
     QCOMPARE(window.boxes[0].icon, QMessageBox::Warning);
@@ -611,6 +626,7 @@ void TestEvaluationPage::unreadable_results_file() {
     // Without the readable file, "Vorschau" names the unreadable one beside the missing categories.
     list->item(0)->setSelected(true);
     click(window, "Auswahl entfernen");
+    wait_until_idle(window);
     QCOMPARE(item_texts(list), QStringList{bad + QStringLiteral("  – nicht lesbar")});
     QCOMPARE(chip_texts(window),
              (QStringList{"Sprint fehlt", "Sprung fehlt", "Wurf fehlt", "Ausdauer fehlt"}));
@@ -626,6 +642,7 @@ void TestEvaluationPage::unreadable_results_file() {
     write(name, (QStringList{kHeader} + results_lines(kAllFour)).join(u'\n') + u'\n');
     window.boxes.clear();
     click(window, "Profil neu aufbauen");
+    wait_until_idle(window);
     QVERIFY(window.boxes.isEmpty());
     QCOMPARE(item_texts(list), QStringList{bad});
     QCOMPARE(list->item(0)->toolTip(), QString());
@@ -636,6 +653,7 @@ void TestEvaluationPage::vanished_file_is_named_by_every_reading() {
     RecordingWindow window;
     const QString path = results(results_lines(kAllFour));
     window.evaluation._add_eval_paths({path});
+    wait_until_idle(window);
     QCOMPARE(window.evaluation.profile.size(), 4);
 
     // The file vanishes: each reading names it; the chips follow what can be read.
@@ -643,6 +661,7 @@ void TestEvaluationPage::vanished_file_is_named_by_every_reading() {
     for (const QString button : {"Profil neu aufbauen", "Rohdaten", "Gruppen konfigurieren…"}) {
         window.boxes.clear();
         click(window, button);
+        wait_until_idle(window);
         QCOMPARE(window.boxes.size(), 1);
         QCOMPARE(window.boxes[0].title, QStringLiteral("Hinweis"));
         QVERIFY2(window.boxes[0].text.contains(QFileInfo(path).fileName()),
@@ -656,6 +675,7 @@ void TestEvaluationPage::vanished_file_is_named_by_every_reading() {
     // Silently, through removing nothing: no message at all.
     window.boxes.clear();
     click(window, "Auswahl entfernen");
+    wait_until_idle(window);
     QVERIFY(window.boxes.isEmpty());
     QCOMPARE(window.status(), QStringLiteral("0 Datei(en) entfernt."));
 }
@@ -666,12 +686,14 @@ void TestEvaluationPage::remove_selected_files() {
     const QString jumps = results(results_lines({"Weitsprung"}));
     const QString rest = results(results_lines({"Ballwurf", "Dauerlauf"}));
     QCOMPARE(window.evaluation._add_eval_paths({sprint, jumps, rest}), 3);
+    wait_until_idle(window);
     QCOMPARE(window.evaluation.category_status_label->text(),
              QStringLiteral("Alle Pflichtkategorien sind vorhanden."));
 
     window.evaluation.eval_file_list->item(0)->setSelected(true);
     window.evaluation.eval_file_list->item(2)->setSelected(true);
     click(window, "Auswahl entfernen");
+    wait_until_idle(window);
     QCOMPARE(window.evaluation.eval_files, QStringList{jumps});
     QCOMPARE(window.evaluation.eval_file_list->count(), 1);
     QCOMPARE(window.evaluation.eval_file_list->item(0)->text(), jumps);
@@ -685,6 +707,7 @@ void TestEvaluationPage::remove_selected_files() {
     // Without a selection the results are still read again and the count is 0.
     window.evaluation.cached_raw_df.reset();
     click(window, "Auswahl entfernen");
+    wait_until_idle(window);
     QCOMPARE(window.status(), QStringLiteral("0 Datei(en) entfernt."));
     QVERIFY(window.evaluation.cached_raw_df.has_value());
     QCOMPARE(window.evaluation.eval_files, QStringList{jumps});
@@ -692,6 +715,7 @@ void TestEvaluationPage::remove_selected_files() {
     // The last file removed: nothing left, every chip reads "fehlt".
     window.evaluation.eval_file_list->item(0)->setSelected(true);
     click(window, "Auswahl entfernen");
+    wait_until_idle(window);
     QVERIFY(window.evaluation.eval_files.isEmpty());
     QVERIFY(window.evaluation.profile.isEmpty());
     QVERIFY(!window.evaluation.cached_raw_df);
@@ -710,6 +734,7 @@ void TestEvaluationPage::import_through_assistant() {
     const QString fresh = results(results_lines(kAllFour));
     const QString text_file = write(QStringLiteral("notizen.txt"), QStringLiteral("x\n"));
     window.evaluation._add_eval_paths({listed});
+    wait_until_idle(window);
 
     // Cancelling the file dialog opens no assistant.
     window.open_files_answer.clear();
@@ -735,7 +760,8 @@ void TestEvaluationPage::import_through_assistant() {
         QTest::mouseClick(find_button(dialog, QStringLiteral("Import übernehmen")), Qt::LeftButton);
     });
     click(window, "CSV-Dateien importieren…");
-    QVERIFY(take.answered());
+    QVERIFY(take.answered_soon());
+    wait_until_idle(window);
     QCOMPARE(window.evaluation.eval_files, (QStringList{listed, fresh}));
     QCOMPARE(window.status(), QStringLiteral("1 Auswertungsdatei(en) per Assistent übernommen."));
     QCOMPARE(window.evaluation.category_status_label->text(),
@@ -747,6 +773,7 @@ void TestEvaluationPage::import_through_assistant() {
 void TestEvaluationPage::group_configuration_per_basis() {
     RecordingWindow window;
     window.evaluation._add_eval_paths({results(results_lines(kAllFour))});
+    wait_until_idle(window);
     window.evaluation.cached_raw_df.reset();
 
     // The dialog offers the classes present; two of them are combined.
@@ -763,7 +790,8 @@ void TestEvaluationPage::group_configuration_per_basis() {
         QTest::mouseClick(find_button(dialog, QStringLiteral("Übernehmen")), Qt::LeftButton);
     });
     click(window, "Gruppen konfigurieren…");
-    QVERIFY(combine.answered());
+    wait_until_idle(window);
+    QVERIFY(combine.answered_soon());
     QCOMPARE(title, QStringLiteral("Wertungsgruppen konfigurieren – Klasse"));
     QCOMPARE(offered, (QStringList{"5a", "5b"}));
     QVERIFY(window.evaluation.cached_raw_df.has_value()); // read anew
@@ -784,7 +812,8 @@ void TestEvaluationPage::group_configuration_per_basis() {
         QTest::mouseClick(find_button(dialog, QStringLiteral("Übernehmen")), Qt::LeftButton);
     });
     click(window, "Gruppen konfigurieren…");
-    QVERIFY(day.answered());
+    wait_until_idle(window);
+    QVERIFY(day.answered_soon());
     QCOMPARE(window.evaluation.age_reference, QDate(2026, 6, 12));
     QCOMPARE(window.evaluation._build_preview_options().age_reference,
              std::optional<QDate>(QDate(2026, 6, 12)));
@@ -826,6 +855,7 @@ void TestEvaluationPage::age_groups_follow_the_date_chosen() {
     window.evaluation._add_eval_paths(
         {results(lines, "Vorname;Nachname;Klasse;Geschlecht;Geburtstag;Disziplin;Endwert;"
                         "Endwert_Anzeige")});
+    wait_until_idle(window);
     window.evaluation.age_reference = QDate(2026, 6, 1); // ages 11, 12, 13
     window.evaluation.cmb_group_basis->setCurrentText(QStringLiteral("Alter"));
 
@@ -843,7 +873,8 @@ void TestEvaluationPage::age_groups_follow_the_date_chosen() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     click(window, "Gruppen konfigurieren…");
-    QVERIFY(combine.answered());
+    wait_until_idle(window);
+    QVERIFY(combine.answered_soon());
     QCOMPARE(offered, (QStringList{"12", "13", "14"}));
     QCOMPARE(window.evaluation.age_reference, QDate(2027, 6, 1));
     QCOMPARE(window.evaluation.group_configs.value("Alter"), (QList<QStringList>{{"13", "14"}}));
@@ -854,6 +885,7 @@ void TestEvaluationPage::options_follow_the_page() {
     RecordingWindow window;
     const QString path = results(results_lines(kAllFour));
     window.evaluation._add_eval_paths({path});
+    wait_until_idle(window);
     window.evaluation.profile[QStringLiteral("Sprint")].direction.clear();
     window.evaluation.profile[QStringLiteral("Sprint")].scoring_mode.clear();
     window.evaluation.eval_output->setText(QStringLiteral("  /tmp/ziel.xlsx "));
@@ -910,6 +942,7 @@ void TestEvaluationPage::export_to_workbook() {
 
     RecordingWindow window;
     window.evaluation._add_eval_paths({results(results_lines(kAllFour))});
+    wait_until_idle(window);
     const QString folder = dir_.filePath(QString::fromLatin1(QTest::currentDataTag()));
     const QString out = QDir(folder).filePath(QStringLiteral("sportfest.xlsx"));
     if (!blocked.isEmpty()) {
@@ -982,6 +1015,7 @@ void TestEvaluationPage::empty_export_claims_no_handover() {
     RecordingWindow window;
     const QString path = results(results_lines(kAllFour));
     window.evaluation._add_eval_paths({path});
+    wait_until_idle(window);
     window.evaluation.eval_output->setText(dir_.filePath(QStringLiteral("leer/auswertung.xlsx")));
     click(window, "Auswertung erstellen");
     wait_for_task(window);
@@ -1005,6 +1039,7 @@ void TestEvaluationPage::empty_export_claims_no_handover() {
 void TestEvaluationPage::failing_export_keeps_latest_results() {
     RecordingWindow window;
     window.evaluation._add_eval_paths({results(results_lines(kAllFour))});
+    wait_until_idle(window);
     const ModalAnswer answer6([](QDialog* dialog) { dialog->accept(); });
     click(window, "Vorschau");
     wait_for_task(window);
@@ -1040,6 +1075,7 @@ void TestEvaluationPage::failing_export_keeps_latest_results() {
 void TestEvaluationPage::ranking_preview_grouped_by_evaluation_class() {
     RecordingWindow window;
     window.evaluation._add_eval_paths({results(results_lines(kAllFour))});
+    wait_until_idle(window);
     QString title;
     QString group_column;
     QStringList labels;
@@ -1116,6 +1152,7 @@ void TestEvaluationPage::runs_keep_their_place() {
 
     window.evaluation._add_eval_paths(
         {results(results_lines(kAllFour + QStringList{"Hochsprung", "Schlagwurf"}))});
+    wait_until_idle(window);
     QCOMPARE(stale_note(window), kStale);
     const QStringList before = places();
 
@@ -1139,6 +1176,7 @@ void TestEvaluationPage::empty_ranking_preview() {
     RecordingWindow window;
     const QString path = results(results_lines(kAllFour));
     window.evaluation._add_eval_paths({path});
+    wait_until_idle(window);
     const ModalAnswer answer8([](QDialog* dialog) { dialog->accept(); });
     click(window, "Vorschau");
     wait_for_task(window);
@@ -1178,6 +1216,7 @@ void TestEvaluationPage::left_out_discipline_is_named() {
     }
     RecordingWindow window;
     window.evaluation._add_eval_paths({results(lines)});
+    wait_until_idle(window);
     const QString notice = QStringLiteral("Die Disziplin „Seilspringen“ wurde nicht gewertet, weil "
                                           "keines ihrer Ergebnisse eine lesbare Zahl enthält.");
 
@@ -1227,6 +1266,7 @@ void TestEvaluationPage::run_end_keeps_what_changed_meanwhile() {
     const QString three = results(results_lines({"Sprint", "Weitsprung", "Ballwurf"}));
     const QString endurance = results(results_lines({"Dauerlauf"}));
     window.evaluation._add_eval_paths({three, endurance});
+    wait_until_idle(window);
     QCOMPARE(chip_texts(window), (QStringList{"Sprint ✓", "Sprung ✓", "Wurf ✓", "Ausdauer ✓"}));
 
     // The workbook's write waits until the teacher has changed the page. A failed check below
@@ -1249,22 +1289,84 @@ void TestEvaluationPage::run_end_keeps_what_changed_meanwhile() {
 
     click_item(window.evaluation.eval_file_list, endurance);
     click(window, "Auswahl entfernen");
+    // The reading of the shorter list waits behind the export, and is not refused.
+    QVERIFY(window.boxes.isEmpty());
+    QCOMPARE(window.evaluation.category_status_label->text(),
+             QStringLiteral("Die Dateien werden gelesen…"));
     window.evaluation.profile[QStringLiteral("Sprint")].direction = QStringLiteral("min");
-    const auto profile_meanwhile = window.evaluation.profile;
-    const int rows_meanwhile = window.evaluation.cached_raw_df->row_count();
     go_on.release();
     wait_for_task(window);
 
     QCOMPARE(window.boxes.size(), 1);
     QCOMPARE(window.boxes[0].title, QStringLiteral("Erfolgreich"));
     QCOMPARE(window.evaluation.eval_files, QStringList{three});
-    QCOMPARE(window.evaluation.profile, profile_meanwhile);
-    QCOMPARE(window.evaluation.cached_raw_df->row_count(), rows_meanwhile);
+    // The page holds the reading of the files as they are now, with the teacher's edit.
+    QCOMPARE(window.evaluation.profile.keys(), (QStringList{"Ballwurf", "Sprint", "Weitsprung"}));
+    QCOMPARE(window.evaluation.profile.value("Sprint").direction, QStringLiteral("min"));
+    QCOMPARE(window.evaluation.cached_raw_df->row_count(),
+             fxl::services::read_eval_files({three}).table.row_count());
     QCOMPARE(chip_texts(window), (QStringList{"Sprint ✓", "Sprung ✓", "Wurf ✓", "Ausdauer fehlt"}));
     // The run's results are taken over and marked as no longer matching the page.
     QVERIFY(window.evaluation.preview_summary_df.has_column(QStringLiteral("Punkte_Dauerlauf")));
     QCOMPARE(window.certificate.certificate_source_df.row_count(), 8);
     QCOMPARE(stale_note(window), kStale);
+}
+
+// A click on "Vorschau" while the files just added are still being read waits for the
+// reading and then runs on what was read; while the reading itself waits behind an export, the
+// click is refused as during any task.
+void TestEvaluationPage::actions_wait_for_the_reading() {
+    RecordingWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.stack->setCurrentIndex(page_index(Page::Evaluation));
+    // A read of the window's that the test holds, so that the files' own reading waits.
+    QSemaphore held;
+    struct Release {
+        QSemaphore& semaphore;
+        ~Release() { semaphore.release(); }
+    } release_at_end{held};
+    QVERIFY(window._start_read(
+        [&held] {
+            held.acquire();
+            return QVariant();
+        },
+        nullptr, true));
+    window.evaluation._add_eval_paths({results(results_lines(kAllFour))});
+    QCOMPARE(window.evaluation.category_status_label->text(),
+             QStringLiteral("Die Dateien werden gelesen…"));
+
+    QString title;
+    const ModalAnswer answer([&title](QDialog* dialog) {
+        title = dialog->windowTitle();
+        dialog->accept();
+    });
+    click(window, "Vorschau");
+    QVERIFY(window.boxes.isEmpty());
+    QVERIFY(!answer.answered());
+    held.release();
+    QVERIFY(answer.answered_soon());
+    QCOMPARE(title, QStringLiteral("Vorschau – Rangliste"));
+    wait_until_idle(window);
+    QCOMPARE(window.shown(), QStringList());
+    QCOMPARE(window.status(), QStringLiteral("Vorschau bereit."));
+
+    // Behind an export the reading waits, and a click is refused.
+    fxl::services::set_write_denial_hook([&held](const QString&) {
+        held.acquire();
+        return false;
+    });
+    struct HookReset {
+        ~HookReset() { fxl::services::set_write_denial_hook({}); }
+    } reset;
+    window.evaluation.eval_output->setText(dir_.filePath(QStringLiteral("warten/auswertung.xlsx")));
+    click(window, "Auswertung erstellen");
+    window.evaluation._add_eval_paths({results(results_lines({"Hochsprung"}))});
+    click(window, "Vorschau");
+    QCOMPARE(window.shown(), QStringList{QStringLiteral("Hinweis: Es läuft bereits ein Vorgang.")});
+    held.release(100);
+    wait_until_idle(window);
+    QCOMPARE(window.evaluation.profile.size(), 5);
 }
 
 namespace {
@@ -1320,7 +1422,8 @@ void TestEvaluationPage::data_check_line_and_dialog() {
                                        check_fixture("ergebnisse_station_b.csv"), broken});
     window.qr._add_student_paths({check_fixture("schuelerliste.csv")});
     choose(window.evaluation.cmb_group_basis, QStringLiteral("Jahrgang"));
-    window.boxes.clear(); // the unreadable file was named as it was added
+    wait_until_idle(window);
+    window.boxes.clear(); // the unreadable file was named as it was read
     window.stack->setCurrentIndex(page_index(Page::Evaluation));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -1360,7 +1463,7 @@ void TestEvaluationPage::data_check_line_and_dialog() {
         QTest::mouseClick(find_button(dialog, QStringLiteral("Schließen")), Qt::LeftButton);
     });
     QTest::mouseClick(line, Qt::LeftButton);
-    QVERIFY(read.answered());
+    QVERIFY(read.answered_soon());
 
     QVERIFY2(seen.intro.startsWith(QStringLiteral("15 Hinweise zur Datenlage: ")),
              qPrintable(seen.intro));
@@ -1431,7 +1534,7 @@ void TestEvaluationPage::data_check_line_and_dialog() {
         dialog->accept();
     });
     QTest::mouseClick(line, Qt::LeftButton);
-    QVERIFY(read_again.answered());
+    QVERIFY(read_again.answered_soon());
     QCOMPARE(seen.tabs.size(), 5);
     QVERIFY2(seen.intro.endsWith(QStringLiteral("die auf der Seite QR-Vorbereitung geladen sind.")),
              qPrintable(seen.intro));
@@ -1440,6 +1543,7 @@ void TestEvaluationPage::data_check_line_and_dialog() {
 void TestEvaluationPage::clean_results_show_no_data_check_line() {
     RecordingWindow window;
     window.evaluation._add_eval_paths({results(results_lines(kAllFour))});
+    wait_until_idle(window);
     window.stack->setCurrentIndex(page_index(Page::Evaluation));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -55,6 +55,7 @@ private slots:
 
         window.open_files_answer = {sound};
         click(&window, QStringLiteral("Auswertung importieren…"));
+        wait_until_idle(window);
         QVERIFY2(window.boxes.isEmpty(), qPrintable(window.boxes.value(0).text));
         QCOMPARE(window.certificate.cert_source_info->text(),
                  QStringLiteral("auswertung_2025.xls • 2 Zeilen"));
@@ -63,6 +64,7 @@ private slots:
         const QString damaged = QStringLiteral(FXL_TEST_FIXTURES "/xls/absturz_beim_oeffnen.xls");
         window.open_files_answer = {damaged};
         click(&window, QStringLiteral("Auswertung importieren…"));
+        wait_until_idle(window);
         QCOMPARE(window.boxes.size(), 1);
         QCOMPARE(window.boxes[0].icon, QMessageBox::Critical);
         QCOMPARE(window.boxes[0].title, QStringLiteral("Fehler"));

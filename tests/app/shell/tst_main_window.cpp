@@ -156,6 +156,7 @@ void TestMainWindow::classification() {
     QCOMPARE(window._classify_csv_for_import(path), expected);
 
     QVERIFY(drop(&window, {path}));
+    wait_until_idle(window);
     const QString native = QDir::toNativeSeparators(path);
     if (expected == QLatin1String("eval")) {
         QCOMPARE(window.evaluation.eval_files, QStringList{native});
@@ -193,6 +194,7 @@ void TestMainWindow::drop_counts_and_duplicates() {
 
     RecordingWindow window;
     QVERIFY(drop(&window, {results1, students, results2}));
+    wait_until_idle(window);
     QCOMPARE(
         window.status(),
         QStringLiteral("Per Drag & Drop hinzugefügt: 2 Auswertungsdatei(en), 1 Schülerdatei(en)."));
@@ -470,6 +472,7 @@ void TestMainWindow::dialogs_ask_through_the_window() {
         write_file(results, "Vorname;Nachname;Klasse;Geschlecht;Disziplin;Ergebnis\n"
                             "A;B;5a;w;Sprint;7,1\nC;D;5b;m;Sprint;7,4\n");
         window.evaluation._add_eval_paths({results});
+        wait_until_idle(window);
     }
     const QString students = dir_.filePath("dialog_students.csv");
     write_file(students, "Vorname;Nachname;Klasse\nA;B;5a\n");
@@ -479,7 +482,7 @@ void TestMainWindow::dialogs_ask_through_the_window() {
 
     const ModalAnswer answer([&press](QDialog* dialog) { click_button(dialog, press); });
     click_button(window.stack->currentWidget(), opener);
-    QVERIFY(answer.answered());
+    QVERIFY(answer.answered_soon());
     QCOMPARE(window.shown(), QStringList{box});
 }
 

@@ -91,6 +91,7 @@ private slots:
     void cancel();
     void close_while_a_task_runs_data();
     void close_while_a_task_runs();
+    void reads_wait_or_are_refused();
 };
 
 void TestWorker::report_form_data() {
@@ -500,6 +501,50 @@ void TestWorker::close_while_a_task_runs() {
     idle.show();
     QVERIFY(idle.close());
     QVERIFY(idle.boxes.isEmpty());
+}
+
+// A read the window starts on its own waits behind the running task and then runs; one the
+// teacher asks for is refused like any task. A read offers no cancel, and closing during it
+// asks nothing: the window closes once it has ended.
+void TestWorker::reads_wait_or_are_refused() {
+    RecordingWindow window;
+    window.show();
+    QSemaphore gate;
+    QStringList order;
+    QVERIFY(window._start_worker(
+        [&gate] {
+            gate.acquire();
+            return QVariant();
+        },
+        [&order](const QVariant&) { order << QStringLiteral("Export"); }));
+
+    QVERIFY(!window._start_read([] { return QVariant(); },
+                                [&order](const QVariant&) { order << QStringLiteral("abgelehnt"); },
+                                false));
+    QCOMPARE(window.shown(), QStringList{QStringLiteral("Hinweis: Es läuft bereits ein Vorgang.")});
+    QSemaphore read_gate;
+    QVERIFY(window._start_read(
+        [&read_gate] {
+            read_gate.acquire();
+            return QVariant();
+        },
+        [&order](const QVariant&) { order << QStringLiteral("Lesen"); }, true));
+    QCOMPARE(window.shown().size(), 1);
+
+    gate.release();
+    // The read follows the export, in the same slot, and shows no cancel button.
+    QTRY_COMPARE_WITH_TIMEOUT(order, QStringList{QStringLiteral("Export")}, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.current_worker, 10000);
+    QPushButton* cancel = cancel_button(window);
+    QVERIFY(window.task_progress->isVisible());
+    QVERIFY(!cancel->isVisible());
+
+    QVERIFY(!window.close());
+    QCOMPARE(window.shown().size(), 1); // no question
+    QVERIFY(window.isVisible());
+    read_gate.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+    QCOMPARE(order, (QStringList{QStringLiteral("Export"), QStringLiteral("Lesen")}));
 }
 
 QTEST_MAIN(TestWorker)
