@@ -1,7 +1,5 @@
 // Certificate print PDFs: run_certificate_export on generated summaries, all three kinds.
 #include "fxl_modern/services/certificate_export.h"
-#include "fxl_modern/services/pdf_canvas.h"
-#include "fxl_modern/services/text_pdf.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -54,46 +52,7 @@ void BM_Certificates(benchmark::State& state) {
     state.SetLabel("items = pages written");
 }
 
-// One certificate page of a Siegerurkunde (three texts, the organizer in the other font),
-// drawn and written by the PDF library (0) or by TextPdf (1).
-template <typename Surface>
-void draw_pages(Surface& pdf, int pages) {
-    using Font = fxl::services::PdfCanvas::Font;
-    using Align = fxl::services::PdfCanvas::Align;
-    for (int p = 0; p < pages; ++p) {
-        pdf.new_page(fxl::services::PdfCanvas::PageSize::A5);
-        pdf.text(198.4, 379.8, "X", Font::HelveticaBold, 16, Align::Center);
-        pdf.text(221.1, 289.1, QString::number(4 + p % 120), Font::HelveticaBold, 14,
-                 Align::Center);
-        pdf.text(223.9, 235.3, QStringLiteral("Vorname%1 Müller%2").arg(p).arg(p % 997),
-                 Font::HelveticaBold, 13, Align::Center);
-        pdf.text(244.9, 73.7, "Talvoren-Grundschule", Font::Helvetica, 12, Align::Center);
-    }
-    benchmark::DoNotOptimize(pdf.to_bytes());
-}
-
-void BM_CertificatePages(benchmark::State& state) {
-    const int pages = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        if (state.range(1) == 0) {
-            fxl::services::PdfCanvas canvas(fxl::services::PdfCanvas::PageStreams::Plain);
-            draw_pages(canvas, pages);
-        } else {
-            fxl::services::TextPdf pdf;
-            draw_pages(pdf, pages);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * pages);
-    state.SetLabel("items = pages");
-}
-
 } // namespace
-
-BENCHMARK(BM_CertificatePages)
-    ->ArgNames({"pages", "own_writer"})
-    ->Args({5000, 0})
-    ->Args({5000, 1})
-    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_Certificates)
     ->ArgNames({"rows", "test_page"})

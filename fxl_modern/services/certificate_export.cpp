@@ -37,7 +37,7 @@ const QString kDefaultFileName = QStringLiteral("fxl_urkunden_druck.pdf");
 const QString kAllSuffix = QStringLiteral("_alle_urkunden");
 
 // Turns the page so that content (x, y) lands on the portrait page at (y, height - x).
-void enter_turned_content(TextPdf& canvas) {
+void enter_turned_content(PdfCanvas& canvas) {
     canvas.save_state();
     canvas.concat(0, -1, 1, 0, 0, canvas.page_height());
 }
@@ -175,12 +175,12 @@ QString _kind_target_path(const QString& base_path, const QString& slug, bool se
     return QDir(base.path()).filePath(name);
 }
 
-double _fit_text(const TextPdf& canvas, const QString& text, Font font, double start_size,
+double _fit_text(const PdfCanvas& canvas, const QString& text, Font font, double start_size,
                  double max_width) {
     return canvas.fit_text(text, font, start_size, max_width, kFloorSize, false).size;
 }
 
-void _draw_centered(TextPdf& canvas, const QString& text, const QPointF& position_mm,
+void _draw_centered(PdfCanvas& canvas, const QString& text, const QPointF& position_mm,
                     double max_width_mm, double start_size, Font font,
                     const CertificateOptions& options) {
     const QString trimmed = text.trimmed();
@@ -210,7 +210,7 @@ QString _format_points(const Cell& value) {
     return core::points_text(*number);
 }
 
-void _draw_test_page(TextPdf& canvas, core::CertificateKind kind, const FieldProfile& profile,
+void _draw_test_page(PdfCanvas& canvas, core::CertificateKind kind, const FieldProfile& profile,
                      const CertificateOptions& options) {
     canvas.new_page(profile.pagesize);
     const double height = canvas.page_height();
@@ -261,7 +261,7 @@ struct CertificateColumns {
 };
 
 // One certificate: a page of the profile's size with the row's fields.
-void draw_certificate(TextPdf& canvas, const CertificateOptions& options,
+void draw_certificate(PdfCanvas& canvas, const CertificateOptions& options,
                       const FieldProfile& profile, const CertificateColumns& columns, int row) {
     static const Cell missing;
     const DataTable& table = options.summary_df;
@@ -294,7 +294,7 @@ QByteArray render_certificate_document(const CertificateOptions& options,
                                        const ProgressFn& report) {
     const FieldProfile& profile = field_profile(document.kind);
     const QString label = core::certificate_kind_label(document.kind);
-    TextPdf canvas;
+    PdfCanvas canvas(PdfCanvas::PageStreams::Plain);
     if (document.test_page) {
         _draw_test_page(canvas, document.kind, profile, options);
     }
@@ -316,7 +316,7 @@ QByteArray render_certificate_page(const CertificateOptions& options,
         throw std::out_of_range("certificate page out of range");
     }
     const FieldProfile& profile = field_profile(document.kind);
-    TextPdf canvas;
+    PdfCanvas canvas(PdfCanvas::PageStreams::Plain);
     if (document.test_page && page == 0) {
         _draw_test_page(canvas, document.kind, profile, options);
     } else {

@@ -5,7 +5,6 @@
 #include "fxl_modern/services/certificate_order.h"
 #include "fxl_modern/services/pdf_canvas.h"
 #include "fxl_modern/services/progress.h"
-#include "fxl_modern/services/text_pdf.h"
 
 #include <QPointF>
 #include <QSizeF>
@@ -128,11 +127,11 @@ QString _kind_target_path(const QString& base_path, const QString& slug, bool se
 
 // The size a text is drawn at: from `start_size` down in 0.5 pt steps until it fits
 // `max_width` (points), never below 7 pt; a text too wide even then overflows.
-double _fit_text(const TextPdf& canvas, const QString& text, PdfCanvas::Font font,
+double _fit_text(const PdfCanvas& canvas, const QString& text, PdfCanvas::Font font,
                  double start_size, double max_width);
 // Draws the trimmed text centred on (x, y) + offsets (millimetres, content system), its
 // baseline at y, fitted to `max_width_mm`. An empty text draws nothing.
-void _draw_centered(TextPdf& canvas, const QString& text, const QPointF& position_mm,
+void _draw_centered(PdfCanvas& canvas, const QString& text, const QPointF& position_mm,
                     double max_width_mm, double start_size, PdfCanvas::Font font,
                     const CertificateOptions& options);
 
@@ -142,7 +141,7 @@ QString _format_points(const core::Cell& value);
 
 // A page of the kind's size that shows the field positions, offsets included, as crosses with
 // their field keys, for laying onto a form on plain paper.
-void _draw_test_page(TextPdf& canvas, core::CertificateKind kind, const FieldProfile& profile,
+void _draw_test_page(PdfCanvas& canvas, core::CertificateKind kind, const FieldProfile& profile,
                      const CertificateOptions& options);
 
 } // namespace fxl::services

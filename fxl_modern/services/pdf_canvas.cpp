@@ -51,69 +51,12 @@ QString winansi_text(const QString& text) {
     return core::decode_windows1252(to_winansi(text)).value_or(QString());
 }
 
-const std::array<int, 256>& standard_font_widths(bool bold) {
-    // Taken once from a document of the library's own; the widths of a standard font never
-    // change between documents.
-    static const std::array<std::array<int, 256>, 2> widths = [] {
-        std::array<std::array<int, 256>, 2> w{};
-        HPDF_Doc doc = HPDF_New(nullptr, nullptr);
-        if (doc == nullptr) {
-            return w;
-        }
-        const char* names[2] = {"Helvetica", "Helvetica-Bold"};
-        for (int f = 0; f < 2; ++f) {
-            HPDF_Font font = HPDF_GetFont(doc, names[f], "WinAnsiEncoding");
-            for (int b = 0x20; font != nullptr && b < 256; ++b) {
-                const HPDF_BYTE byte = static_cast<HPDF_BYTE>(b);
-                w[f][b] = static_cast<int>(HPDF_Font_TextWidth(font, &byte, 1).width);
-            }
-        }
-        HPDF_Free(doc);
-        return w;
-    }();
-    return widths[bold ? 1 : 0];
-}
-
-double standard_text_width(const QByteArray& winansi, bool bold, double size) {
-    const auto& table = standard_font_widths(bold);
-    long total = 0;
-    for (const char ch : winansi) {
-        total += table[static_cast<unsigned char>(ch)];
-    }
-    return static_cast<double>(total) * size / 1000.0;
-}
-
-FittedText fit_standard_text(const QString& text, bool bold, double start_size, double max_width,
-                             double floor_size, bool cut) {
-    QByteArray bytes = to_winansi(text);
-    double size = start_size;
-    while (size > floor_size && standard_text_width(bytes, bold, size) > max_width) {
-        size -= 0.5;
-    }
-    if (cut && standard_text_width(bytes, bold, size) > max_width) {
-        const auto& table = standard_font_widths(bold);
-        const double dots = standard_text_width(QByteArrayLiteral("..."), bold, size);
-        // Running widths of the prefixes, so that cutting a long text stays linear.
-        std::vector<long> prefix(static_cast<size_t>(bytes.size()) + 1, 0);
-        for (qsizetype i = 0; i < bytes.size(); ++i) {
-            prefix[static_cast<size_t>(i) + 1] =
-                prefix[static_cast<size_t>(i)] + table[static_cast<unsigned char>(bytes[i])];
-        }
-        qsizetype keep = bytes.size();
-        while (keep > 0 &&
-               static_cast<double>(prefix[static_cast<size_t>(keep)]) * size / 1000.0 + dots >
-                   max_width) {
-            --keep;
-        }
-        bytes = keep > 0 ? bytes.left(keep) + "..." : QByteArray();
-    }
-    return FittedText{core::decode_windows1252(bytes).value_or(QString()), size};
-}
-
 struct PdfCanvas::State {
     HPDF_Doc doc = nullptr;
     HPDF_Page page = nullptr;
     HPDF_Font fonts[2] = {nullptr, nullptr};
+    // Glyph widths per byte in 1/1000 em, taken once from the library's standard metrics.
+    std::array<std::array<int, 256>, 2> widths{};
     ErrorRecord failure;
     int pages = 0;
     double width = 0;
@@ -151,7 +94,12 @@ struct PdfCanvas::State {
     }
 
     double width_of(const QByteArray& bytes, Font font, double size) const {
-        return standard_text_width(bytes, font == Font::HelveticaBold, size);
+        const auto& table = widths[static_cast<int>(font)];
+        long total = 0;
+        for (const char ch : bytes) {
+            total += table[static_cast<unsigned char>(ch)];
+        }
+        return static_cast<double>(total) * size / 1000.0;
     }
 };
 
@@ -173,6 +121,11 @@ PdfCanvas::PdfCanvas(PageStreams streams)
     const char* names[2] = {"Helvetica", "Helvetica-Bold"};
     for (int f = 0; f < 2; ++f) {
         d_->fonts[f] = HPDF_GetFont(d_->doc, names[f], "WinAnsiEncoding");
+        d_->check();
+        for (int b = 0x20; b < 256; ++b) {
+            const HPDF_BYTE byte = static_cast<HPDF_BYTE>(b);
+            d_->widths[f][b] = static_cast<int>(HPDF_Font_TextWidth(d_->fonts[f], &byte, 1).width);
+        }
         d_->check();
     }
 }
@@ -237,8 +190,29 @@ void PdfCanvas::text(double x, double y, const QString& text, Font font, double 
 FittedText PdfCanvas::fit_text(const QString& text, Font font, double start_size, double max_width,
                                double floor_size, bool cut) const {
     d_->check();
-    return fit_standard_text(text, font == Font::HelveticaBold, start_size, max_width, floor_size,
-                             cut);
+    QByteArray bytes = to_winansi(text);
+    double size = start_size;
+    while (size > floor_size && d_->width_of(bytes, font, size) > max_width) {
+        size -= 0.5;
+    }
+    if (cut && d_->width_of(bytes, font, size) > max_width) {
+        const auto& table = d_->widths[static_cast<int>(font)];
+        const double dots = d_->width_of(QByteArrayLiteral("..."), font, size);
+        // Running widths of the prefixes, so that cutting a long text stays linear.
+        std::vector<long> prefix(static_cast<size_t>(bytes.size()) + 1, 0);
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            prefix[static_cast<size_t>(i) + 1] =
+                prefix[static_cast<size_t>(i)] + table[static_cast<unsigned char>(bytes[i])];
+        }
+        qsizetype keep = bytes.size();
+        while (keep > 0 &&
+               static_cast<double>(prefix[static_cast<size_t>(keep)]) * size / 1000.0 + dots >
+                   max_width) {
+            --keep;
+        }
+        bytes = keep > 0 ? bytes.left(keep) + "..." : QByteArray();
+    }
+    return FittedText{core::decode_windows1252(bytes).value_or(QString()), size};
 }
 
 void PdfCanvas::set_fill(const Rgb& colour) {

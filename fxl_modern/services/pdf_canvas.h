@@ -36,17 +36,7 @@ struct FittedText {
     double size = 0;
 };
 
-// Glyph widths of the standard fonts, Helvetica (0) and Helvetica-Bold (1), per WinAnsi byte
-// in 1/1000 em, as the PDF library's metrics give them.
-const std::array<int, 256>& standard_font_widths(bool bold);
-// Width of WinAnsi bytes at that size in those metrics.
-double standard_text_width(const QByteArray& winansi, bool bold, double size);
-// A text shrunk (and, with `cut`, cut) to fit `max_width` in those metrics, as
-// PdfCanvas::fit_text does it.
-FittedText fit_standard_text(const QString& text, bool bold, double start_size, double max_width,
-                             double floor_size, bool cut);
-
-// The PDF drawing surface of the program, over libharu. Units are points, origin at the
+// The one PDF drawing surface of the program, over libharu. Units are points, origin at the
 // lower left of the page, y upwards. Texts use the unembedded standard fonts Helvetica and
 // Helvetica-Bold with WinAnsi encoding. Every failure of the library throws core::PdfError
 // with a German message; after a failure the canvas must not be used further.

@@ -180,7 +180,7 @@ private Q_SLOTS:
             {"Anna Meyer", {79, 83}, 13, Font::HelveticaBold},
             {"Talvoren-Grundschule Nord", {86.38, 26}, 12, Font::Helvetica},
         };
-        TextPdf metrics;
+        PdfCanvas metrics;
         for (const Field& f : fields) {
             const auto p = find_text(pages[0], f.text, false);
             QVERIFY2(p, qPrintable(f.text));
@@ -293,7 +293,7 @@ private Q_SLOTS:
 
         const double size = p->size;
         const double max_width = mm(86);
-        TextPdf metrics;
+        PdfCanvas metrics;
         QVERIFY2(size < start, qPrintable(QString::number(size)));
         QVERIFY(size >= 7.0 - 0.01);
         QVERIFY(qAbs(size * 2 - qRound(size * 2)) < 0.02); // 0.5 pt steps
