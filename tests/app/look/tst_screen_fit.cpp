@@ -221,9 +221,9 @@ void TestScreenFit::pages_without_overlaps_data() {
     QTest::newRow("1920 × 1080 at 150 %") << QRect(0, 0, 1280, 693);
 }
 
-// On the working pages, with the example data loaded, no visible control or text lies over
-// another: a page that cannot fit scrolls as a whole. (The overview has a layout test of its
-// own, with narrow fonts and large scales.)
+// On every page, with the example data loaded, no visible control lies over another, and on
+// the working pages no text either: a page that cannot fit scrolls as a whole. (The overview's
+// texts have a layout test of their own, with narrow fonts and large scales.)
 void TestScreenFit::pages_without_overlaps() {
     QFETCH(QRect, available);
     RecordingWindow window;
@@ -234,11 +234,11 @@ void TestScreenFit::pages_without_overlaps() {
     window.evaluation._add_eval_paths({kResults});
     wait_until_idle(window);
     QStringList found;
-    for (const Page page : {Page::Qr, Page::Evaluation, Page::Certificate}) {
+    for (const Page page : {Page::Dashboard, Page::Qr, Page::Evaluation, Page::Certificate}) {
         window.stack->setCurrentIndex(page_index(page));
         QCoreApplication::processEvents();
         QWidget* shown = window.stack->currentWidget();
-        const QStringList overlaps = overlapping_controls(shown, true);
+        const QStringList overlaps = overlapping_controls(shown, page != Page::Dashboard);
         if (!overlaps.isEmpty()) {
             found.push_back(window.page_title->text() + QStringLiteral(": ") +
                             overlaps.join(QStringLiteral(", ")));
