@@ -156,6 +156,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (!worker_cancellable_) {
         // A read writes nothing and ends soon: the window closes when it has.
         close_after_task_ = true;
+        _set_status(QStringLiteral("Das Fenster schließt, sobald das Lesen beendet ist."));
         event->ignore();
         return;
     }

@@ -542,6 +542,8 @@ void TestWorker::reads_wait_or_are_refused() {
     QVERIFY(!window.close());
     QCOMPARE(window.shown().size(), 1); // no question
     QVERIFY(window.isVisible());
+    QCOMPARE(window.status(),
+             QStringLiteral("Das Fenster schließt, sobald das Lesen beendet ist."));
     read_gate.release();
     QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
     QCOMPARE(order, (QStringList{QStringLiteral("Export"), QStringLiteral("Lesen")}));
