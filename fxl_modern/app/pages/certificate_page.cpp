@@ -346,14 +346,27 @@ void CertificatePage::_load_certificate_source(const QString& path) {
                 services::prepare_certificate_source(services::_read_certificate_source(path));
         } catch (const std::exception& e) {
             loaded->error = core::error_message(e);
+        } catch (...) {
+            loaded->error = QStringLiteral("Die Datei konnte nicht gelesen werden.");
         }
         return {};
     };
     const QString shown_before = cert_source_info->text();
-    auto take_over = [this, loaded, path, shown_before](const QVariant&) {
+    auto take_over = [this, loaded, path, shown_before,
+                      changes_before = source_changes_](const QVariant&) {
+        // The teacher chose another source while the file was read: that choice stands.
+        const bool chosen_meanwhile = source_changes_ != changes_before;
         if (!loaded->error.isEmpty()) {
-            cert_source_info->setText(shown_before);
+            if (!chosen_meanwhile) {
+                cert_source_info->setText(shown_before);
+            }
             host_._show_message(QMessageBox::Critical, QStringLiteral("Fehler"), loaded->error);
+            return;
+        }
+        if (chosen_meanwhile) {
+            host_._set_status(QStringLiteral("„%1“ wurde nicht übernommen: Inzwischen wurde eine "
+                                             "andere Auswertung gewählt.")
+                                  .arg(QFileInfo(path).fileName()));
             return;
         }
         _show_certificate_source(std::move(loaded->table), QFileInfo(path).fileName(), path);
@@ -404,6 +417,7 @@ void CertificatePage::_set_certificate_source_df(const core::DataTable& table, c
 void CertificatePage::_show_certificate_source(core::DataTable prepared, const QString& label,
                                                const QString& source_path) {
     replace_in_background(certificate_source_df, std::move(prepared));
+    ++source_changes_;
     certificate_source_file = source_path;
 
     cert_source_path->setText(source_path.isEmpty() ? label : source_path);

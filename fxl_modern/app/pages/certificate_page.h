@@ -134,6 +134,9 @@ private:
     // Gives the preview table the height of its header and a few rows.
     void _reserve_certificate_preview_rows();
 
+    // Counts the sources taken, so that a file read in the background does not replace a
+    // source chosen while it was read.
+    quint64 source_changes_ = 0;
     PageHost& host_;
 };
 

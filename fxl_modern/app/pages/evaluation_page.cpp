@@ -411,6 +411,8 @@ bool EvaluationPage::_read_results(const ReadRequest& request, std::function<voi
             }
         } catch (const std::exception& e) {
             done->error = core::error_message(e);
+        } catch (...) {
+            done->error = QStringLiteral("Die Ergebnisdateien konnten nicht gelesen werden.");
         }
         return {};
     };
@@ -421,9 +423,10 @@ bool EvaluationPage::_read_results(const ReadRequest& request, std::function<voi
             EvaluationPage& page;
             ~RunPutOff() {
                 if (page.reads_pending == 0 && page.after_reading_) {
-                    const std::function<void()> action = std::move(page.after_reading_);
+                    // Once the reading's task has left the slot, so that the action may start
+                    // a task of its own.
+                    page.host_._when_idle(std::move(page.after_reading_));
                     page.after_reading_ = nullptr;
-                    action();
                 }
             }
         } run_put_off{*this};
@@ -453,6 +456,8 @@ bool EvaluationPage::_read_results(const ReadRequest& request, std::function<voi
         _update_category_status();
         _report_unreadable(unreadable);
         if (!done->error.isEmpty()) {
+            // A profile the data cannot give (no "Disziplin" column) is said by the runs; a
+            // reading the teacher asked for says it at once.
             if (request.report) {
                 host_._show_message(QMessageBox::Critical, QStringLiteral("Fehler"), done->error);
             }
@@ -673,15 +678,18 @@ void EvaluationPage::rebuild_profile_from_files(bool silent, bool keep_edits) {
         _after_reading([this, keep_edits] { rebuild_profile_from_files(false, keep_edits); })) {
         return;
     }
-    // Until the reading is in, nothing counts as read.
-    cached_raw_df.reset();
     // The files that can be read count, as in the runs; the others are marked in the list.
-    _read_results({.by_teacher = !silent, .report = !silent, .keep_edits = keep_edits},
-                  [this, silent] {
-                      if (!silent) {
-                          host_._set_status(QStringLiteral("Disziplin-Profil neu erzeugt."));
-                      }
-                  });
+    const bool started = _read_results(
+        {.by_teacher = !silent, .report = !silent, .keep_edits = keep_edits}, [this, silent] {
+            if (!silent) {
+                host_._set_status(QStringLiteral("Disziplin-Profil neu erzeugt."));
+            }
+        });
+    // Until the reading is in, nothing counts as read; a refused start keeps what was read.
+    if (started) {
+        cached_raw_df.reset();
+        _update_category_status();
+    }
 }
 
 void EvaluationPage::open_profile_dialog() {

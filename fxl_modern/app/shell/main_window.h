@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <deque>
 #include <memory>
+#include <vector>
 
 class QFrame;
 class QLabel;
@@ -79,6 +80,7 @@ public:
     bool _start_read(WorkerThread::Task fn, std::function<void(const QVariant&)> on_success,
                      bool queued) override;
     bool _reading() const override;
+    void _when_idle(std::function<void()> action) override;
     services::ProgressFn _progress_callback() const override;
     // "Abbrechen" in the status bar: asks the running task to stop at its next progress point.
     void _cancel_task();
@@ -140,6 +142,7 @@ private:
     bool close_after_task_ = false; // the teacher closed the window while a task ran
     bool worker_cancellable_ = false;
     std::deque<QueuedRead> queued_reads_;
+    std::vector<std::function<void()>> when_idle_;
 };
 
 } // namespace fxl::app

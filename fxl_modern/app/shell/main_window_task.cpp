@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <utility>
 
 namespace fxl::app {
 
@@ -58,6 +59,14 @@ bool MainWindow::_start_read(WorkerThread::Task fn, std::function<void(const QVa
     return true;
 }
 
+void MainWindow::_when_idle(std::function<void()> action) {
+    if (!current_worker) {
+        action();
+        return;
+    }
+    when_idle_.push_back(std::move(action));
+}
+
 bool MainWindow::_reading() const {
     return current_worker && current_worker->isRunning() && !worker_cancellable_;
 }
@@ -91,8 +100,16 @@ void MainWindow::_launch_worker(WorkerThread::Task fn,
         _set_busy(false);
         if (close_after_task_) {
             queued_reads_.clear(); // they would only fill a window that is going
+            when_idle_.clear();
             close();
-        } else if (!queued_reads_.empty()) {
+            return;
+        }
+        // Actions that waited for the slot run first; one of them may start a task, behind
+        // which the queued reads then wait.
+        for (std::function<void()>& action : std::exchange(when_idle_, {})) {
+            action();
+        }
+        if (!current_worker && !queued_reads_.empty()) {
             QueuedRead next = std::move(queued_reads_.front());
             queued_reads_.pop_front();
             _launch_worker(std::move(next.fn), std::move(next.on_success), {}, false);

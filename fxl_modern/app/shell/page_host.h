@@ -38,6 +38,9 @@ public:
                              bool queued) = 0;
     // True while the task that runs is a read.
     virtual bool _reading() const = 0;
+    // Runs `action` on the window thread once no task holds the slot: at once when none runs,
+    // else right after the running task has ended.
+    virtual void _when_idle(std::function<void()> action) = 0;
     // A progress callback for a service: its texts reach the status line while a task runs.
     virtual services::ProgressFn _progress_callback() const = 0;
     // Offers to open a file an export wrote.

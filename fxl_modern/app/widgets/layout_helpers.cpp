@@ -125,19 +125,27 @@ private:
         fitting_ = true;
         const QSize area = maximumViewportSize();
         const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-        // A gap keeps the boxes clear of a scroll bar while there is one.
-        const auto needed = [&](int right, int bottom) {
-            layout->setContentsMargins(margins_.left(), margins_.top(), margins_.right() + right,
-                                       margins_.bottom() + bottom);
-            layout->activate();
-            return layout->totalMinimumSize().expandedTo(page->minimumSize());
-        };
-        QSize min = needed(0, 0);
-        const bool scrolls_down = min.height() > area.height();
-        const bool scrolls_across = min.width() > area.width() - (scrolls_down ? bar : 0);
-        min = needed(scrolls_down ? kGap : 0, scrolls_across ? kGap : 0);
-        const int width = std::max(min.width(), area.width() - (scrolls_down ? bar : 0));
-        int height = std::max(min.height(), area.height() - (scrolls_across ? bar : 0));
+        // The page's minimum without the gaps that keep its boxes clear of a scroll bar.
+        const QMargins current = layout->contentsMargins();
+        const QSize base =
+            layout->totalMinimumSize().expandedTo(page->minimumSize()) -
+            QSize(current.right() - margins_.right(), current.bottom() - margins_.bottom());
+        bool down = base.height() > area.height();
+        bool across = base.width() > area.width() - (down ? bar : 0);
+        down = base.height() > area.height() - (across ? bar : 0);
+        const int view_width = area.width() - (down ? bar : 0);
+        const int view_height = area.height() - (across ? bar : 0);
+        // A gap only where it fits: it must not make the page scroll the other way.
+        const int right = down && base.width() + kGap <= view_width ? kGap : 0;
+        const int bottom = across && base.height() + kGap <= view_height ? kGap : 0;
+        const QMargins wanted(margins_.left(), margins_.top(), margins_.right() + right,
+                              margins_.bottom() + bottom);
+        // Set only when it changes: a change asks for a layout, which would fit again.
+        if (current != wanted) {
+            layout->setContentsMargins(wanted);
+        }
+        const int width = std::max(base.width() + right, view_width);
+        int height = std::max(base.height() + bottom, view_height);
         if (layout->hasHeightForWidth()) {
             height = std::max(height, layout->totalHeightForWidth(width));
         }

@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -245,6 +247,28 @@ void TestScreenFit::pages_without_overlaps() {
         }
     }
     QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
+
+    // A page that scrolls settles: no layout pass follows another while nothing changes, and
+    // it does not scroll sideways by the few pixels of a gap.
+    for (const Page page : {Page::Qr, Page::Evaluation}) {
+        window.stack->setCurrentIndex(page_index(page));
+        QTest::qWait(100);
+        auto* area = qobject_cast<QScrollArea*>(window.stack->currentWidget());
+        QVERIFY(area != nullptr);
+        struct LayoutPasses : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                count += event->type() == QEvent::LayoutRequest ? 1 : 0;
+                return false;
+            }
+        } passes;
+        area->widget()->installEventFilter(&passes);
+        QTest::qWait(300);
+        area->widget()->removeEventFilter(&passes);
+        QVERIFY2(passes.count < 3, qPrintable(QString::number(passes.count)));
+        const int sideways = area->horizontalScrollBar()->maximum();
+        QVERIFY2(sideways == 0 || sideways > 8, qPrintable(QString::number(sideways)));
+    }
 }
 
 void TestScreenFit::dialogs_data() {

@@ -132,6 +132,8 @@ private slots:
     void new_source_resets_only_the_group();
     void refused_sources_keep_the_page();
     void import_files();
+    void read_ending_after_another_choice_data();
+    void read_ending_after_another_choice();
     void take_over_latest();
     void output_naming_data();
     void output_naming();
@@ -525,6 +527,42 @@ void TestCertificatePage::refused_sources_keep_the_page() {
         QCOMPARE(w.certificate.cmb_cert_group->currentText(), QStringLiteral("5a"));
         QCOMPARE(w.preview_names(), shown);
     }
+}
+
+void TestCertificatePage::read_ending_after_another_choice_data() {
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("file read") << true;
+    QTest::newRow("file not readable") << false;
+}
+
+// The teacher imports a file and, while it is read, takes the latest evaluation instead: that
+// choice stands, whether the file then turns out readable or not.
+void TestCertificatePage::read_ending_after_another_choice() {
+    QFETCH(bool, readable);
+    QTemporaryDir dir;
+    Window w;
+    w.show();
+    w.stack->setCurrentIndex(page_index(Page::Certificate));
+    w.certificate._keep_latest_summary(school_summary());
+    const QString file =
+        readable
+            ? fxl::test::write_file(dir.path(), "ergebnis.csv",
+                                    "Wertungsgruppe;Klasse;Geschlecht;Nachname;Vorname;"
+                                    "Gesamtpunkte;Urkunde\n6a;6a;w;Brandt;Ida;4;Ehrenurkunde\n")
+            : dir.filePath("fehlt.xlsx");
+    w.open_files_answer = {file};
+    click(&w, QStringLiteral("Auswertung importieren…"));
+    QVERIFY(w.certificate.cert_source_info->text().endsWith(QStringLiteral("wird gelesen…")));
+    // Pressed before the window thread takes the reading's end: a click that runs no events.
+    QPushButton* latest = find_button(&w, QStringLiteral("Letzte Auswertung übernehmen"));
+    QVERIFY(latest != nullptr);
+    latest->click();
+    const QString chosen = w.certificate.cert_source_info->text();
+    QCOMPARE(chosen, QStringLiteral("Letzte Auswertung aus diesem Projekt • 8 Zeilen"));
+    wait_until_idle(w);
+    QCOMPARE(w.certificate.cert_source_info->text(), chosen);
+    QCOMPARE(w.certificate.certificate_source_df.row_count(), 8);
+    QCOMPARE(w.shown().size(), readable ? 0 : 1);
 }
 
 void TestCertificatePage::import_files() {

@@ -1313,8 +1313,8 @@ void TestEvaluationPage::run_end_keeps_what_changed_meanwhile() {
 }
 
 // A click on "Vorschau" while the files just added are still being read waits for the
-// reading and then runs on what was read; while the reading itself waits behind an export, the
-// click is refused as during any task.
+// reading and then runs on what was read; a refused rebuild keeps the reading; while the
+// reading itself waits behind an export, the click is refused as during any task.
 void TestEvaluationPage::actions_wait_for_the_reading() {
     RecordingWindow window;
     window.show();
@@ -1350,6 +1350,20 @@ void TestEvaluationPage::actions_wait_for_the_reading() {
     wait_until_idle(window);
     QCOMPARE(window.shown(), QStringList());
     QCOMPARE(window.status(), QStringLiteral("Vorschau bereit."));
+
+    // A "Profil neu aufbauen" refused during another task keeps what was read.
+    QVERIFY(window._start_worker([&held] {
+        held.acquire();
+        return QVariant();
+    }));
+    click(window, "Profil neu aufbauen");
+    QCOMPARE(window.shown(), QStringList{QStringLiteral("Hinweis: Es läuft bereits ein Vorgang.")});
+    held.release();
+    wait_until_idle(window);
+    QVERIFY(window.evaluation.cached_raw_df.has_value());
+    QCOMPARE(window.evaluation.category_status_label->text(),
+             QStringLiteral("Alle Pflichtkategorien sind vorhanden."));
+    window.boxes.clear();
 
     // Behind an export the reading waits, and a click is refused.
     fxl::services::set_write_denial_hook([&held](const QString&) {
