@@ -42,6 +42,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace fxl::app {
 
@@ -388,20 +389,56 @@ bool EvaluationPage::_after_reading(std::function<void()> action) {
     return true;
 }
 
-namespace {
-
 // What a reading in the background hands back to the page.
-struct ResultsReading {
+struct EvaluationPage::Reading {
     QStringList files;
     services::EvalReading reading;
     std::optional<services::ProfileMap> built; // none when not asked for or not built
     QString error;                             // why the reading or the profile failed
 };
 
-} // namespace
+void EvaluationPage::_take_reading(Reading& done, const ReadRequest& request,
+                                   const std::function<void()>& then) {
+    if (done.files != eval_files) {
+        _update_category_status();
+        return; // the files changed meanwhile; the reading of the new list follows
+    }
+    unreadable_files.clear();
+    QStringList unreadable;
+    for (const services::UnreadableFile& file : done.reading.unreadable) {
+        unreadable_files.insert(file.path, file.cause);
+        if (request.report || unreported_files_.contains(file.path)) {
+            unreadable.push_back(file.path);
+        }
+    }
+    unreported_files_.clear();
+    _update_file_marks();
+    replace_in_background(cached_raw_df, std::move(done.reading.table));
+    if (done.built) {
+        profile = request.keep_edits
+                      ? services::keep_profile_edits(*done.built, profile, built_profile)
+                      : *done.built;
+        built_profile = std::move(*done.built);
+        _refresh_profile_table();
+        _mark_preview_stale();
+    }
+    _update_category_status();
+    _report_unreadable(unreadable);
+    if (!done.error.isEmpty()) {
+        // A profile the data cannot give (no "Disziplin" column) is said by the runs; a
+        // reading the teacher asked for says it at once.
+        if (request.report) {
+            host_._show_message(QMessageBox::Critical, QStringLiteral("Fehler"), done.error);
+        }
+        return;
+    }
+    if (then) {
+        then();
+    }
+}
 
 bool EvaluationPage::_read_results(const ReadRequest& request, std::function<void()> then) {
-    auto done = std::make_shared<ResultsReading>();
+    auto done = std::make_shared<Reading>();
     done->files = eval_files;
     auto task = [done, rebuild = request.rebuild_profile]() -> QVariant {
         try {
@@ -418,53 +455,11 @@ bool EvaluationPage::_read_results(const ReadRequest& request, std::function<voi
     };
     auto take_over = [this, done, request, then = std::move(then)](const QVariant&) {
         --reads_pending;
-        // Whatever the reading brings, an action put off for it runs after it.
-        struct RunPutOff {
-            EvaluationPage& page;
-            ~RunPutOff() {
-                if (page.reads_pending == 0 && page.after_reading_) {
-                    // Once the reading's task has left the slot, so that the action may start
-                    // a task of its own.
-                    page.host_._when_idle(std::move(page.after_reading_));
-                    page.after_reading_ = nullptr;
-                }
-            }
-        } run_put_off{*this};
-        if (done->files != eval_files) {
-            _update_category_status();
-            return; // the files changed meanwhile; the reading of the new list follows
-        }
-        unreadable_files.clear();
-        QStringList unreadable;
-        for (const services::UnreadableFile& file : done->reading.unreadable) {
-            unreadable_files.insert(file.path, file.cause);
-            if (request.report || unreported_files_.contains(file.path)) {
-                unreadable.push_back(file.path);
-            }
-        }
-        unreported_files_.clear();
-        _update_file_marks();
-        replace_in_background(cached_raw_df, std::move(done->reading.table));
-        if (done->built) {
-            profile = request.keep_edits
-                          ? services::keep_profile_edits(*done->built, profile, built_profile)
-                          : *done->built;
-            built_profile = std::move(*done->built);
-            _refresh_profile_table();
-            _mark_preview_stale();
-        }
-        _update_category_status();
-        _report_unreadable(unreadable);
-        if (!done->error.isEmpty()) {
-            // A profile the data cannot give (no "Disziplin" column) is said by the runs; a
-            // reading the teacher asked for says it at once.
-            if (request.report) {
-                host_._show_message(QMessageBox::Critical, QStringLiteral("Fehler"), done->error);
-            }
-            return;
-        }
-        if (then) {
-            then();
+        _take_reading(*done, request, then);
+        // Whatever the reading brought, an action put off for it runs once the reading's task
+        // has left the slot, so that the action may start a task of its own.
+        if (reads_pending == 0 && after_reading_) {
+            host_._when_idle(std::exchange(after_reading_, nullptr));
         }
     };
     if (!host_._start_read(std::move(task), std::move(take_over), !request.by_teacher)) {

@@ -177,6 +177,10 @@ signals:
 private:
     void _build_eval_page();
     void _update_file_marks();
+    // What a reading in the background hands back, and its taking over on the window thread.
+    struct Reading;
+    void _take_reading(Reading& done, const ReadRequest& request,
+                       const std::function<void()>& then);
     void _open_raw_preview();
     void _open_group_dialog();
     void _open_profile_dialog();

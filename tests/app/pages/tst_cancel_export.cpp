@@ -22,24 +22,7 @@ using fxl::app::page_index;
 namespace {
 
 // A window whose tasks stop at their first progress text until the test lets them go on.
-class GatedWindow : public RecordingWindow {
-public:
-    mutable QSemaphore reached;
-    mutable QSemaphore go;
-
-    fxl::services::ProgressFn _progress_callback() const override {
-        return [this, base = RecordingWindow::_progress_callback()](const QString& text) {
-            base(text);
-            if (!passed_.exchange(true)) {
-                reached.release();
-                go.acquire();
-            }
-        };
-    }
-
-private:
-    mutable std::atomic<bool> passed_{false};
-};
+using GatedWindow = Gated<RecordingWindow>;
 
 QString results_csv(const QString& dir) {
     QString text =

@@ -103,24 +103,7 @@ public:
 };
 
 // A window whose tasks stop at their first progress text until the test lets them go on.
-class GatedWindow : public Window {
-public:
-    mutable QSemaphore reached;
-    mutable QSemaphore go;
-
-    fxl::services::ProgressFn _progress_callback() const override {
-        return [this, base = Window::_progress_callback()](const QString& text) {
-            base(text);
-            if (!passed_.exchange(true)) {
-                reached.release();
-                go.acquire();
-            }
-        };
-    }
-
-private:
-    mutable std::atomic<bool> passed_{false};
-};
+using GatedWindow = Gated<Window>;
 
 // The page on white paper, as the eye sees the preview's sheet without its guides.
 QImage on_white(const QImage& page) {
